@@ -1,0 +1,172 @@
+#include "AnalysisRunUnit.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "BrelmLibraryUnit.h"
+#include "Cp932Text.h"
+#include "DelimitedOutput.h"
+#include "FolderListing.h"
+#include "Morvik_Function_Unit.h"
+#include "ShiftJis.h"
+#include "TextEncoding.h"
+#include "UnlockAnalysisUnit.h"
+
+namespace {
+
+enum TColumn { ResultFile, Character, ENo, Level, TrapLevel, Dexterity, BoxLevel, TrapType, Probability, Result, Contents, Date };
+
+int ColumnIndex(const std::string& name) {
+  const auto& names = ColumnNames();
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Names compare as text with letter case ignored, not by the numbers in them.
+int CompareNames(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+    const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// A linked file name comes from the result file's content: only a bare name in the result
+// folder is followed, never a path.
+bool IsBareFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         sjis::FindChar(name, "\\") == sjis::npos;
+}
+
+std::string FileNamePart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class TAnalysisRun {
+public:
+  TAnalysisRun(const TAnalysisOptions& options, TAnalysisProgress& progress)
+      : Options(options), Progress(progress), Output(options.OutputFile) {}
+
+  void Run() {
+    Progress.EnableControls(false);
+    for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
+    ListResultFiles();
+    const std::string counterHead = "[ ";
+    const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + std::string(cp932::ProgressCounter);
+    for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
+      const std::string& name = ResultFiles[i];
+      const std::string displayName = NativeToCp932(name);
+      const std::string progressText =
+          counterHead + std::to_string(i + 1) + counterTail + displayName + std::string(cp932::ProgressAnalysing);
+      Progress.ShowStatus(progressText);
+      if (AnalyzeResultFile(JoinPath(Options.ResultDir, name), AnalysisList) <= 0) continue;
+
+      LinkedStatus = TBrelmChara();
+      const TUnlockAnalysis& first = AnalysisList.front();
+      if (first.ENo < 0) {
+        Progress.ShowStatus(first.CharaName + std::string(cp932::ReadingStatus));
+        if (IsBareFileName(first.LinkFile) &&
+            ReadCharaStatus(JoinPath(Options.ResultDir, Cp932ToNative(first.LinkFile)), &CharaList, first.CharaName,
+                            false))
+          LinkedStatus = CharaList.front();
+        ClearCharaList(&CharaList);
+        Progress.ShowStatus(progressText);
+      }
+      if (first.ENo == 0) Progress.PlayBeep();
+
+      for (const TUnlockAnalysis& record : AnalysisList) {
+        Output.WriteLine(BuildLine(record, displayName));
+        Progress.PumpMessages();
+      }
+    }
+    Progress.ShowStatus(std::string(cp932::FinishedHead) + NativeToCp932(FileNamePart(Options.OutputFile)) +
+                        std::string(cp932::FinishedTail));
+    Output.Close();
+    Progress.PlayBeep();
+  }
+
+private:
+  void ListResultFiles() {
+    for (const std::string& name : ListFolder(Options.ResultDir)) {
+      if (!IsResultFileName(name)) continue;
+      const auto place = std::lower_bound(ResultFiles.begin(), ResultFiles.end(), name,
+                                          [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
+      if (place == ResultFiles.end() || CompareNames(*place, name) != 0) ResultFiles.insert(place, name);
+      Progress.ShowStatus(std::string(cp932::ListingStatus) + std::to_string(ResultFiles.size()) +
+                          std::string(cp932::ListingCount));
+      Progress.PumpMessages();
+    }
+  }
+
+  std::string BuildLine(const TUnlockAnalysis& r, const std::string& fileName) const {
+    const bool comma = Options.CommaSeparated;
+    const char quote = Options.QuoteChar;
+    // Events without a status of their own take the status read from the linked file, if any.
+    const bool own = r.ENo > 0;
+    TCsvLine line;
+    for (int column : OutputColumns) {
+      switch (column) {
+      case ResultFile: AddCsvText(line, fileName, comma, quote); break;
+      case Character: AddCsvText(line, r.CharaName, comma, quote); break;
+      case ENo: AddCsvInt(line, own ? r.ENo : LinkedStatus.ENo, comma); break;
+      case Level: AddCsvInt(line, own ? r.Level : LinkedStatus.Level, comma); break;
+      case TrapLevel: AddCsvInt(line, own ? r.TrapLevel : LinkedStatus.TrapLevel, comma); break;
+      case Dexterity: AddCsvInt(line, own ? r.Dexterity : LinkedStatus.Dexterity, comma); break;
+      case BoxLevel: AddCsvInt(line, r.BoxLevel, comma); break;
+      case TrapType: AddCsvText(line, r.TrapType, comma, quote); break;
+      case Probability:
+        if (r.Probability > 100) AddCsvText(line, cp932::PredictionHit, comma, quote);
+        else AddCsvInt(line, r.Probability, comma);
+        break;
+      case Result: AddCsvText(line, r.Unlocked ? cp932::Disarmed : cp932::Failed, comma, quote); break;
+      case Contents: AddCsvText(line, r.Contents, comma, quote); break;
+      case Date:
+        if (Options.OutDate)
+          AddCsvInt(line, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Year) * 100u +
+                                                    static_cast<std::uint32_t>(r.Month)),
+                    comma);
+        break;
+      }
+    }
+    return std::move(line.Bytes);
+  }
+
+  const TAnalysisOptions& Options;
+  TAnalysisProgress& Progress;
+  TOutputFile Output;
+  std::vector<int> OutputColumns;
+  std::vector<std::string> ResultFiles;
+  TUnlockAnalysisList AnalysisList;
+  TBrelmCharaList CharaList;
+  TBrelmChara LinkedStatus;
+};
+
+} // namespace
+
+bool IsValidColumnOrder(const std::vector<std::string>& columnOrder) {
+  if (columnOrder.empty()) return true;
+  std::vector<std::string> sorted = columnOrder;
+  std::vector<std::string> catalogue = ColumnNames();
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(catalogue.begin(), catalogue.end());
+  return sorted == catalogue;
+}
+
+bool IsResultFileName(std::string_view name) {
+  if (name.size() < 8 || CompareNames(name.substr(0, 4), "rep_") != 0) return false;
+  for (std::size_t dot = 4; dot + 4 <= name.size(); ++dot)
+    if (CompareNames(name.substr(dot, 4), ".htm") == 0) return true;
+  return false;
+}
+
+void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress) {
+  if (!IsValidColumnOrder(options.ColumnOrder))
+    throw std::invalid_argument("the column order must name each output column once, or none");
+  TAnalysisRun(options, progress).Run();
+}

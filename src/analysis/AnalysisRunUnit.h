@@ -1,0 +1,37 @@
+// The analysis run: a folder of result files becomes one delimited output file. The run has no
+// user interface of its own; it reports through TAnalysisProgress, which a front end provides.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TAnalysisOptions {
+  std::string ResultDir;  // native path of the folder of result files
+  std::string OutputFile; // native path of the output file
+  bool CommaSeparated = true;
+  char QuoteChar = '"'; // '\'', '"' or 0 for bare text fields
+  bool OutDate = false;
+  // Column names (CP932) in output order: the twelve of ColumnNames() each once, or none.
+  std::vector<std::string> ColumnOrder;
+};
+
+class TAnalysisProgress {
+public:
+  virtual ~TAnalysisProgress() = default;
+  virtual void EnableControls(bool enabled) = 0;
+  virtual void ShowStatus(const std::string& text) = 0; // CP932
+  virtual void PumpMessages() = 0;
+  virtual void PlayBeep() = 0;
+};
+
+// True for a column order the run accepts: empty, or each catalogue name exactly once.
+bool IsValidColumnOrder(const std::vector<std::string>& columnOrder);
+
+// True for folder entries the run takes: "rep_*.htm*", letter case ignored.
+bool IsResultFileName(std::string_view name);
+
+// Runs one analysis. Errors (EInOutError, EConvertError) end the run where they happen and
+// reach the caller with the file and line that caused them; the output file is then closed and
+// keeps the lines written. A column order that IsValidColumnOrder rejects raises
+// std::invalid_argument before anything is created.
+void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress);

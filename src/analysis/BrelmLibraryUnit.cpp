@@ -1,0 +1,319 @@
+#include "BrelmLibraryUnit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "BrelmErrors.h"
+#include "Cp932Text.h"
+#include "HTML_Unit.h"
+#include "LineReader.h"
+#include "Morvik_Function_Unit.h"
+#include "ShiftJis.h"
+
+using sjis::npos;
+
+namespace {
+
+// A text that the parsers consume from the front. Instead of erasing what has been read at
+// every step (a copy of the rest each time), the cursor moves and the consumed bytes are
+// erased once, when the cursor goes out of scope, also when a conversion error leaves.
+class TCursor {
+public:
+  explicit TCursor(std::string& text) : Text(text) {}
+  ~TCursor() { Text.erase(0, Pos); }
+  TCursor(const TCursor&) = delete;
+  TCursor& operator=(const TCursor&) = delete;
+
+  std::string_view Whole() const { return Text; }
+  std::string_view Rest() const { return std::string_view(Text).substr(Pos); }
+  std::size_t Position() const { return Pos; }
+  void Skip(std::size_t count) { Pos += std::min(count, Text.size() - Pos); }
+
+  // The text from the cursor up to the marker's first occurrence at or after the cursor
+  // (absolute position found), or the empty text when there is none.
+  std::string_view Before(std::size_t found) const {
+    return found == npos ? std::string_view() : Rest().substr(0, found - Pos);
+  }
+
+  // Deletes through the end of the marker at found. Where the marker is missing its position
+  // counts as 0, so length - 1 bytes go: the game files' parser has always cut that way.
+  void DeleteThroughEnd(std::size_t found, std::size_t markerLength, std::size_t extra = 0) {
+    Skip((found == npos ? markerLength - 1 : found - Pos + markerLength) + extra);
+  }
+
+  // DeleteThrough: nothing is deleted when the marker is missing.
+  void DeleteThrough(std::size_t found, std::size_t markerLength) {
+    if (found != npos) Skip(found - Pos + markerLength);
+  }
+
+private:
+  std::string& Text;
+  std::size_t Pos = 0;
+};
+
+// The first occurrence of a marker at or after the cursor. The cursor only moves forward, so
+// an answer stays right until the cursor passes it; remembering it keeps a line of many events
+// from being searched to its end once per event.
+class TMarkerFinder {
+public:
+  explicit TMarkerFinder(std::string_view marker) : Marker(marker) {}
+
+  std::size_t Find(const TCursor& cursor) {
+    const std::size_t from = cursor.Position();
+    if (!Searched || from < SearchedFrom || (Found != npos && Found < from)) {
+      Found = sjis::FindBytes(cursor.Whole(), Marker, from);
+      SearchedFrom = from;
+      Searched = true;
+    }
+    return Found;
+  }
+
+  std::size_t size() const { return Marker.size(); }
+
+private:
+  std::string_view Marker;
+  bool Searched = false;
+  std::size_t SearchedFrom = 0;
+  std::size_t Found = npos;
+};
+
+// The case-insensitive character search for the next chest-opening sentence, counted from the
+// cursor. Character boundaries depend on where the text starts, so a remembered answer is
+// reused only while no match rejected for its alignment lies ahead of the cursor and the
+// answer's own alignment does not depend on the cursor.
+class TChestSentenceFinder {
+public:
+  std::size_t Find(const TCursor& cursor) {
+    const std::size_t from = cursor.Position();
+    const bool reusable = Searched && from >= SearchedFrom && (LastRejected == npos || from > LastRejected) &&
+                          (Found == npos || (from <= Found && from <= RunStart));
+    if (reusable) return Found;
+
+    Searched = true;
+    SearchedFrom = from;
+    LastRejected = npos;
+    Found = npos;
+    const std::string_view whole = cursor.Whole();
+    for (std::size_t at = Pattern.FindMatch(whole, from); at != npos; at = Pattern.FindMatch(whole, at + 1)) {
+      std::size_t run = at;
+      while (run > from && sjis::IsLeadByte(static_cast<unsigned char>(whole[run - 1]))) --run;
+      if ((at - run) % 2 == 0) {
+        Found = at;
+        RunStart = run;
+        break;
+      }
+      LastRejected = at;
+    }
+    return Found;
+  }
+
+private:
+  const sjis::TCaselessPattern Pattern{cp932::ChestOpened};
+  bool Searched = false;
+  std::size_t SearchedFrom = 0;
+  std::size_t Found = npos;
+  std::size_t RunStart = 0;
+  std::size_t LastRejected = npos;
+};
+
+std::int32_t WrappingDate(std::int32_t year, std::int32_t month) {
+  // 32-bit arithmetic wraps, as the stored dates always have.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(year) * 100u + static_cast<std::uint32_t>(month));
+}
+
+} // namespace
+
+void ClearUnlockBoxList(TBrelmUnlockBoxList* list) {
+  if (list != nullptr) list->clear();
+}
+
+void ClearCharaList(TBrelmCharaList* list) {
+  if (list != nullptr) list->clear();
+}
+
+bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
+  NormalizeCase(text, cp932::Paragraph, false);
+  NormalizeCase(text, cp932::LineBreak, false);
+  NormalizeCase(text, cp932::FontStart, false);
+  ClearUnlockBoxList(&boxes);
+
+  // The first event must open the line's first paragraph, with no font tag before it.
+  const std::size_t first = sjis::FindBytes(text, cp932::ChestOpened);
+  const std::string_view beforeFirst = std::string_view(text).substr(0, first == npos ? 0 : first);
+  if (sjis::FindBytes(beforeFirst, cp932::Paragraph) != npos || sjis::FindBytes(beforeFirst, cp932::FontStart) != npos)
+    return false;
+
+  TCursor cursor(text);
+  TMarkerFinder tooLow(cp932::TrapLevelTooLow), chestOpened(cp932::ChestOpened), levelMark(cp932::LevelMark),
+      chest(cp932::Chest), paragraph(cp932::Paragraph), trapEnd(cp932::TrapEnd), chance(cp932::DisarmChance),
+      lineBreak(cp932::LineBreak), itemObtained(cp932::ItemObtained);
+  TChestSentenceFinder nextEvent;
+  std::size_t lastCloseFrom = npos, lastCloseItem = npos, lastClose = npos;
+
+  bool appended = false;
+  do {
+    const std::size_t skipped = tooLow.Find(cursor);
+    const std::size_t opened = chestOpened.Find(cursor);
+    if (skipped != npos && opened != npos && skipped < opened) {
+      cursor.DeleteThroughEnd(skipped, tooLow.size(), 3);
+      continue;
+    }
+
+    TBrelmUnlockBox& box = boxes.emplace_back();
+    appended = true;
+
+    const std::size_t level = levelMark.Find(cursor);
+    box.CharaName = cursor.Before(level);
+    cursor.DeleteThroughEnd(level, levelMark.size());
+
+    const std::size_t chestAt = chest.Find(cursor);
+    box.BoxLevel = StrToInt(cursor.Before(chestAt));
+    cursor.DeleteThroughEnd(chestAt, chest.size());
+    cursor.DeleteThrough(paragraph.Find(cursor), paragraph.size());
+
+    const std::size_t trap = trapEnd.Find(cursor);
+    box.TrapType = cursor.Before(trap);
+    cursor.DeleteThroughEnd(trap, trapEnd.size(), cp932::Paragraph.size());
+
+    if (cursor.Rest().starts_with(cp932::PredictionHit)) {
+      box.Probability = PredictionHitProbability;
+    } else {
+      cursor.DeleteThrough(chance.Find(cursor), chance.size());
+      box.Probability = StrToInt(cursor.Before(lineBreak.Find(cursor)));
+    }
+
+    cursor.DeleteThrough(paragraph.Find(cursor), paragraph.size());
+    box.Unlocked = cursor.Before(paragraph.Find(cursor)) != cp932::DisarmFailed;
+
+    // The item sentence follows the markup that ends with the last ">" before it, then the
+    // opener's name and one double-byte character.
+    const std::size_t item = itemObtained.Find(cursor);
+    if (item != npos) {
+      if (item != lastCloseItem || cursor.Position() < lastCloseFrom) {
+        const std::string_view span = cursor.Whole().substr(cursor.Position(), item - cursor.Position());
+        const void* close = ::memrchr(span.data(), '>', span.size());
+        lastClose = close ? cursor.Position() + static_cast<std::size_t>(static_cast<const char*>(close) - span.data())
+                          : npos;
+        lastCloseFrom = cursor.Position();
+        lastCloseItem = item;
+      }
+      if (lastClose != npos && lastClose >= cursor.Position()) cursor.Skip(lastClose - cursor.Position() + 1);
+    }
+    cursor.Skip(box.CharaName.size() + 2);
+    box.Contents = cursor.Before(itemObtained.Find(cursor));
+    cursor.DeleteThrough(paragraph.Find(cursor), paragraph.size());
+  } while (nextEvent.Find(cursor) != npos);
+
+  return appended;
+}
+
+std::int32_t ParseCalendarDate(std::string& text) {
+  if (!DeleteThrough(text, cp932::CalendarMark)) return 0;
+  const std::size_t yearEnd = sjis::FindBytes(text, cp932::YearMark);
+  std::int32_t year = 0;
+  if (!TryParseInt(yearEnd == npos ? std::string_view() : std::string_view(text).substr(0, yearEnd), year)) return 0;
+  DeleteThrough(text, cp932::IdeographicSpace);
+  const std::size_t monthEnd = sjis::FindBytes(text, cp932::MonthMark);
+  std::int32_t month = 0;
+  if (!TryParseInt(monthEnd == npos ? std::string_view() : std::string_view(text).substr(0, monthEnd), month))
+    return 0;
+  return WrappingDate(year, month);
+}
+
+bool ParseCharaStatus(std::string& tableText, TBrelmChara& chara) {
+  NormalizeCase(tableText, "<TD", false);
+  NormalizeCase(tableText, "</TD", false);
+  RemoveTag(tableText, "font");
+  sjis::RemoveCaseless(tableText, "(Master)");
+
+  const std::size_t nameStart = sjis::FindBytesUpper(tableText, "<B>");
+  if (nameStart != npos) {
+    const std::size_t nameEnd = sjis::FindBytesUpper(tableText, "</B>");
+    chara.Name = nameEnd != npos && nameEnd >= nameStart + 3 ? tableText.substr(nameStart + 3, nameEnd - nameStart - 3)
+                                                             : std::string();
+  }
+
+  struct TRow {
+    std::string_view Marker;
+    std::int32_t TBrelmChara::*Field;
+  };
+  static constexpr TRow Rows[] = {{cp932::ENoMarker, &TBrelmChara::ENo},
+                                  {cp932::LevelMarker, &TBrelmChara::Level},
+                                  {cp932::TrapLevelMarker, &TBrelmChara::TrapLevel},
+                                  {cp932::DexterityMarker, &TBrelmChara::Dexterity}};
+  TCursor cursor(tableText);
+  bool complete = true;
+  for (const TRow& row : Rows) {
+    const std::size_t marker = sjis::FindBytes(cursor.Whole(), row.Marker, cursor.Position());
+    if (marker == npos) {
+      complete = false;
+      continue;
+    }
+    cursor.DeleteThrough(marker, row.Marker.size());
+    chara.*row.Field = StrToInt(cursor.Before(sjis::FindBytes(cursor.Whole(), "</TD", cursor.Position())));
+  }
+  return complete;
+}
+
+namespace {
+
+constexpr std::string_view AnchorStart = "<A NAME=";
+
+bool HasTableEnd(std::string_view line) { return sjis::FindBytesUpper(line, "</TABLE>") != npos; }
+
+} // namespace
+
+bool ReadCharaStatus(const std::string& fileName, TBrelmCharaList* list, const std::string& wantedName,
+                     bool allSections) {
+  ClearCharaList(list);
+  if (list == nullptr || !FileExists(fileName)) return false;
+
+  const bool nameFilter = !wantedName.empty();
+  const std::string nameTag = "<B>" + wantedName + "</B>";
+  const sjis::TCaselessPattern tableStart("<TABLE");
+
+  TLineReader reader(fileName);
+  try {
+    TBrelmChara working;
+    std::string line, table, normalized;
+    for (;;) {
+      std::size_t anchor = npos;
+      while (anchor == npos) {
+        if (!reader.ReadLine(line)) return !list->empty();
+        anchor = sjis::FindBytesUpper(line, AnchorStart);
+      }
+      const std::string kind = sjis::AsciiUpper(std::string_view(line).substr(std::min(anchor + 9, line.size()), 3));
+      if (kind == "STA" && !allSections) return !list->empty();
+      if (kind != "END" && kind != "STA") continue;
+
+      table = line;
+      bool nameSeen = !nameFilter, accepted = false, skipped = false;
+      bool lastHasEnd = HasTableEnd(line);
+      while (!lastHasEnd && reader.ReadLine(line)) {
+        AppendText(table, line);
+        lastHasEnd = HasTableEnd(line);
+        if (accepted) continue;
+        if (!nameSeen) {
+          normalized = line;
+          NormalizeCase(normalized, "<B>", false);
+          NormalizeCase(normalized, "</B>", false);
+          nameSeen = sjis::FindChar(normalized, nameTag) != npos;
+        }
+        if (tableStart.FindIn(line) != npos) {
+          if (nameSeen) {
+            accepted = true;
+            continue;
+          }
+          while (!lastHasEnd && reader.ReadLine(line)) lastHasEnd = HasTableEnd(line);
+          skipped = true;
+          break;
+        }
+      }
+      if (!skipped && ParseCharaStatus(table, working)) list->push_back(working);
+    }
+  } catch (EBrelmError& error) {
+    error.SetLocation(fileName, reader.LineNumber());
+    throw;
+  }
+}

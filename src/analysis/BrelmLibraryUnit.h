@@ -1,0 +1,53 @@
+// The game library: the records of a chest-opening event and of a character's status, the
+// parsers of the chest-opening narrative and the calendar date, and the status reader. Lists
+// own their records by value; the Clear functions empty them (a null list does nothing).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TBrelmUnlockBox {
+  std::string CharaName;
+  std::int32_t BoxLevel = 0;
+  std::string TrapType;
+  std::int32_t Probability = 0; // PredictionHitProbability for "予測的中！"
+  bool Unlocked = false;
+  std::string Contents;
+};
+
+struct TBrelmChara {
+  std::int32_t ENo = 0;
+  std::string Name;
+  std::int32_t TrapLevel = 0;
+  std::int32_t Dexterity = 0;
+  std::int32_t Level = 0;
+};
+
+using TBrelmUnlockBoxList = std::vector<TBrelmUnlockBox>;
+using TBrelmCharaList = std::vector<TBrelmChara>;
+
+inline constexpr std::int32_t PredictionHitProbability = 101;
+
+void ClearUnlockBoxList(TBrelmUnlockBoxList* list);
+void ClearCharaList(TBrelmCharaList* list);
+
+// Reads every chest-opening event of one line into boxes (emptied first) and leaves in text
+// what follows the last event read. True when at least one record was appended. A chest level
+// or probability that is not an integer raises EConvertError; the records appended so far
+// stay, the last one partly filled.
+bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes);
+
+// year * 100 + month of a "アストローナ暦" date, or 0 when none can be read.
+std::int32_t ParseCalendarDate(std::string& text);
+
+// Parses one gathered status table into chara; true when all four status rows were found.
+// Fields of rows found are written even when the result is false. tableText is left changed.
+bool ParseCharaStatus(std::string& tableText, TBrelmChara& chara);
+
+// Reads the status tables of fileName's "END" sections (and "STA" ones when allSections is
+// true; otherwise the first "STA" section ends the reading) into list, emptied first. An
+// empty wantedName takes every table; otherwise only tables introduced by "<B>" wantedName
+// "</B>". True when the list holds a record afterwards.
+bool ReadCharaStatus(const std::string& fileName, TBrelmCharaList* list, const std::string& wantedName,
+                     bool allSections);

@@ -1,0 +1,31 @@
+// The delimited output file: the column catalogue and a file written line by line through a
+// buffer, each line followed by CR LF. Every failure raises EInOutError naming the file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The twelve output columns in catalogue order, CP932.
+const std::vector<std::string>& ColumnNames();
+
+class TOutputFile {
+public:
+  // Creates the file anew; an existing file is emptied.
+  explicit TOutputFile(std::string fileName);
+  // Writes out what is buffered and closes the file if Close was not reached (a failed run
+  // keeps the lines it wrote); errors are not reported from here.
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  void WriteLine(std::string_view line);
+  void Close();
+
+private:
+  void Flush();
+
+  std::string Name;
+  int Descriptor = -1;
+  std::string Buffer;
+};

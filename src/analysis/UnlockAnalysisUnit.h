@@ -1,0 +1,34 @@
+// The result-file scan: one result file, read once, becomes one TUnlockAnalysis per
+// chest-opening event, dated and joined with the opener's status where the file gives it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TUnlockAnalysis {
+  std::int32_t Year = 0;
+  std::int32_t Month = 0;
+  std::int32_t ENo = 0; // 0: no status; LinkedStatusENo: read it from LinkFile
+  std::int32_t Level = 0;
+  std::int32_t TrapLevel = 0;
+  std::int32_t Dexterity = 0;
+  std::string LinkFile; // bare file name of another result file
+  std::string CharaName;
+  std::int32_t BoxLevel = 0;
+  std::string TrapType;
+  std::int32_t Probability = 0;
+  bool Unlocked = false;
+  std::string Contents;
+};
+
+using TUnlockAnalysisList = std::vector<TUnlockAnalysis>;
+
+inline constexpr std::int32_t LinkedStatusENo = -1;
+
+void ClearAnalysisList(TUnlockAnalysisList* list);
+
+// Replaces records with the events of the result file at fileName and returns their number;
+// 0 when fileName names no existing file (a folder included). Errors (EConvertError,
+// EInOutError) carry the file and line; records appended before an error stay in the list.
+std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList& records);

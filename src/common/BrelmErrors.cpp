@@ -1,0 +1,52 @@
+#include "BrelmErrors.h"
+
+#include <cstring>
+
+#include "Cp932Text.h"
+#include "TextEncoding.h"
+
+namespace {
+
+std::string ConvertMessage(std::string_view text) {
+  std::string message = "'";
+  message += text;
+  message += "'";
+  message += cp932::NotAnInteger;
+  return message;
+}
+
+std::string InOutMessage(EInOutError::TOperation operation, std::string_view fileName, int errorNumber) {
+  using enum EInOutError::TOperation;
+  std::string_view verb;
+  switch (operation) {
+  case Open: verb = cp932::CannotOpen; break;
+  case Read: verb = cp932::CannotRead; break;
+  case Create: verb = cp932::CannotCreate; break;
+  case Write: verb = cp932::CannotWrite; break;
+  case Close: verb = cp932::CannotClose; break;
+  }
+  std::string message = NativeToCp932(fileName);
+  message += verb;
+  message += ": ";
+  message += NativeToCp932(std::strerror(errorNumber));
+  return message;
+}
+
+} // namespace
+
+void EBrelmError::SetLocation(std::string_view fileName, int lineNumber) {
+  if (!File.empty()) return;
+  File = fileName;
+  Line = lineNumber;
+}
+
+EConvertError::EConvertError(std::string_view offendingText) : EBrelmError(ConvertMessage(offendingText)) {}
+
+EInOutError::EInOutError(TOperation operation, std::string_view fileName, int errorNumber)
+    : EBrelmError(InOutMessage(operation, fileName, errorNumber)) {
+  SetLocation(fileName, 0);
+}
+
+EInOutError::EInOutError(std::string_view fileName, const std::string& message) : EBrelmError(message) {
+  SetLocation(fileName, 0);
+}

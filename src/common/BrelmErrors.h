@@ -1,0 +1,39 @@
+// The errors the engine raises. Every message is CP932 text, exactly as the tool shows it.
+// Errors raised while a file is read also carry where: the native path of the file and the
+// 1-based number of the line on which the offending text was read (0 when no line applies).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class EBrelmError : public std::runtime_error {
+public:
+  explicit EBrelmError(const std::string& message) : std::runtime_error(message) {}
+
+  const std::string& FileName() const { return File; }
+  int LineNumber() const { return Line; }
+
+  // The innermost reader knows the location best, so a location once set is kept.
+  void SetLocation(std::string_view fileName, int lineNumber);
+
+private:
+  std::string File;
+  int Line = 0;
+};
+
+// A text that had to be an integer and is not: "'%s' は整数ではありません".
+class EConvertError : public EBrelmError {
+public:
+  explicit EConvertError(std::string_view offendingText);
+};
+
+// A file that exists but cannot be opened, read, created, written or closed.
+class EInOutError : public EBrelmError {
+public:
+  enum class TOperation { Open, Read, Create, Write, Close };
+  // errorNumber is the errno of the failed call; the message names the file and the reason.
+  EInOutError(TOperation operation, std::string_view fileName, int errorNumber);
+  // A failure whose whole message is given (e.g. the settings file's "%s に書き込めません").
+  EInOutError(std::string_view fileName, const std::string& message);
+};

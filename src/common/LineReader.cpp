@@ -1,0 +1,73 @@
+#include "LineReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "BrelmErrors.h"
+
+namespace {
+
+constexpr std::size_t BufferSize = 1 << 16;
+
+// Appends bytes to line without the carriage returns among them.
+void AppendWithoutCR(std::string& line, const char* from, const char* to) {
+  while (from < to) {
+    const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(to - from)));
+    if (cr == nullptr) {
+      line.append(from, to);
+      return;
+    }
+    line.append(from, cr);
+    from = cr + 1;
+  }
+}
+
+} // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+TLineReader::TLineReader(const std::string& fileName) : Name(fileName), Buffer(BufferSize) {
+  do Descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  while (Descriptor < 0 && errno == EINTR);
+  if (Descriptor < 0) throw EInOutError(EInOutError::TOperation::Open, fileName, errno);
+}
+
+TLineReader::~TLineReader() { ::close(Descriptor); }
+
+bool TLineReader::Fill() {
+  if (AtEnd) return false;
+  ssize_t got;
+  do got = ::read(Descriptor, Buffer.data(), Buffer.size());
+  while (got < 0 && errno == EINTR);
+  if (got < 0) throw EInOutError(EInOutError::TOperation::Read, Name, errno);
+  Begin = 0;
+  End = static_cast<std::size_t>(got);
+  AtEnd = got == 0;
+  return !AtEnd;
+}
+
+bool TLineReader::ReadLine(std::string& line) {
+  if (Begin == End && !Fill()) return false;
+  line.clear();
+  for (;;) {
+    const char* from = Buffer.data() + Begin;
+    const char* to = Buffer.data() + End;
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    if (lf != nullptr) {
+      AppendWithoutCR(line, from, lf);
+      Begin = static_cast<std::size_t>(lf - Buffer.data()) + 1;
+      break;
+    }
+    AppendWithoutCR(line, from, to);
+    Begin = End;
+    if (!Fill()) break;
+  }
+  ++Lines;
+  return true;
+}

@@ -1,0 +1,38 @@
+// Reads a result file line by line, once, front to back. A line ends at a line feed, every
+// carriage return is dropped wherever it stands, the last line needs no line feed, and a line
+// of any length is read whole. The file is closed when the reader is destroyed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TLineReader {
+public:
+  // Raises EInOutError when the file cannot be opened.
+  explicit TLineReader(const std::string& fileName);
+  ~TLineReader();
+  TLineReader(const TLineReader&) = delete;
+  TLineReader& operator=(const TLineReader&) = delete;
+
+  // Reads the next line into line (its capacity is reused); false at the end of the file.
+  // Raises EInOutError when the file cannot be read.
+  bool ReadLine(std::string& line);
+
+  // 1-based number of the line read last; 0 before the first.
+  int LineNumber() const { return Lines; }
+  const std::string& FileName() const { return Name; }
+
+private:
+  bool Fill();
+
+  std::string Name;
+  int Descriptor = -1;
+  std::vector<char> Buffer;
+  std::size_t Begin = 0; // unread bytes are Buffer[Begin, End)
+  std::size_t End = 0;
+  bool AtEnd = false;
+  int Lines = 0;
+};
+
+// True when path names an existing file that is not a folder.
+bool FileExists(const std::string& path);

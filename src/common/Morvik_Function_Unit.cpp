@@ -1,0 +1,121 @@
+#include "Morvik_Function_Unit.h"
+
+#include <charconv>
+
+#include "BrelmErrors.h"
+#include "ShiftJis.h"
+
+std::string IniFileName;
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+} // namespace
+
+bool TryParseInt(std::string_view text, std::int32_t& value) {
+  value = 0;
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+  std::string_view rest = text.substr(i);
+  if (rest.starts_with("0x") || rest.starts_with("0X")) rest.remove_prefix(2);
+  else if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) rest.remove_prefix(1);
+  else {
+    // Decimal: leading zeros never mean octal; the sign takes part in the range check.
+    if (rest.empty()) return false;
+    std::int64_t magnitude = 0;
+    for (char c : rest) {
+      if (c < '0' || c > '9') return false;
+      magnitude = magnitude * 10 + (c - '0');
+      if (magnitude > 2147483648LL) return false;
+    }
+    if (!negative && magnitude > 2147483647LL) return false;
+    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return true;
+  }
+
+  // Hexadecimal: the 32-bit pattern of the digits; a sign before the prefix has no effect.
+  if (rest.empty()) return false;
+  std::uint64_t bits = 0;
+  for (char c : rest) {
+    const int digit = HexDigit(c);
+    if (digit < 0) return false;
+    bits = bits * 16 + static_cast<std::uint64_t>(digit);
+    if (bits > 0xFFFFFFFFULL) return false;
+  }
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+  return true;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+  std::int32_t value = 0;
+  if (!TryParseInt(text, value)) throw EConvertError(text);
+  return value;
+}
+
+void AppendText(std::string& dest, std::string_view tail) { dest.append(tail); }
+
+bool DeleteThrough(std::string& text, std::string_view marker) {
+  const std::size_t at = sjis::FindBytes(text, marker);
+  if (at == sjis::npos) return false;
+  text.erase(0, at + marker.size());
+  return true;
+}
+
+void NormalizeCase(std::string& text, std::string_view pattern, bool upperPattern) {
+  if (pattern.empty()) return;
+  const std::string replacement = upperPattern ? sjis::AsciiUpper(pattern) : std::string(pattern);
+  const sjis::TCaselessPattern search(pattern);
+  for (std::size_t at = search.FindIn(text); at != sjis::npos; at = search.FindIn(text, at + pattern.size()))
+    text.replace(at, replacement.size(), replacement);
+}
+
+namespace {
+
+void AppendField(TCsvLine& line, std::string_view field, bool commaSeparated) {
+  if (line.FieldCount > 0) line.Bytes += commaSeparated ? ',' : '\t';
+  line.Bytes += field;
+  ++line.FieldCount;
+}
+
+} // namespace
+
+void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar) {
+  if (quoteChar == 0) {
+    AppendField(line, text, commaSeparated);
+    return;
+  }
+  // No byte of a double-byte character lies below 0x40, so a byte scan finds only real quotes.
+  std::string field;
+  field.reserve(text.size() + 2);
+  field += quoteChar;
+  for (char c : text) {
+    if (c == quoteChar) field += quoteChar;
+    field += c;
+  }
+  field += quoteChar;
+  AppendField(line, field, commaSeparated);
+}
+
+void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  AppendField(line, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), commaSeparated);
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view newExtension) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  const bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+  std::string result(hasExtension ? path.substr(0, dot) : path);
+  result += newExtension;
+  return result;
+}

@@ -1,0 +1,42 @@
+// General text helpers over CP932 byte strings, the output fields of the delimited file and
+// the settings-file path. Functions that cut a text take it by reference and change it in
+// place; none keeps state. Positions count bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// True when the whole of text is an integer in the tool's integer syntax (leading spaces, one
+// optional sign, decimal digits or "$", "x", "X", "0x", "0X" and hex digits); value then holds it.
+bool TryParseInt(std::string_view text, std::int32_t& value);
+
+// Like TryParseInt, but a text that is not an integer raises EConvertError.
+std::int32_t StrToInt(std::string_view text);
+
+void AppendText(std::string& dest, std::string_view tail);
+
+// Deletes everything through the first occurrence of marker (byte search); false, and text
+// untouched, when marker does not occur or is empty.
+bool DeleteThrough(std::string& text, std::string_view marker);
+
+// Rewrites every case-insensitive occurrence of pattern as pattern itself (or its upper-case
+// form when upperPattern is true). The length of text never changes.
+void NormalizeCase(std::string& text, std::string_view pattern, bool upperPattern);
+
+// One line of the delimited output while it is built: its bytes and how many fields it holds.
+struct TCsvLine {
+  std::string Bytes;
+  int FieldCount = 0;
+};
+
+// quoteChar is '\'', '"' or 0 for bare text fields.
+void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar);
+void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated);
+
+// path with its extension (from the last "." after the last "/") replaced by newExtension,
+// which includes its dot; a path without one gets newExtension appended.
+std::string ChangeFileExt(std::string_view path, std::string_view newExtension);
+
+// The settings file: the executable's path with the extension ".Ini". Set once at start-up.
+extern std::string IniFileName;

@@ -1,0 +1,56 @@
+// Searches over CP932 (Shift-JIS) byte strings. Positions are 0-based byte offsets into the
+// text passed in; character boundaries are counted from the first byte of that text, so a
+// caller that has cut its text passes the remaining part. Every search returns npos when the
+// pattern does not occur.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sjis {
+
+inline constexpr std::size_t npos = std::string_view::npos;
+
+// True for bytes that may start a double-byte character (0x81-0x9F, 0xE0-0xFC).
+bool IsLeadByte(unsigned char byte);
+
+// ASCII letters only; every other byte, trail bytes included, stays as it is.
+char AsciiUpper(char byte);
+std::string AsciiUpper(std::string_view text);
+
+// True when pos starts a character of text (pos == text.size() counts as a boundary).
+bool IsCharBoundary(std::string_view text, std::size_t pos);
+
+// The pattern's bytes exactly, at any byte. An empty pattern is never found.
+std::size_t FindBytes(std::string_view text, std::string_view pattern, std::size_t from = 0);
+
+// Like FindBytes, but ASCII letters of the text compare as their upper-case form; pattern
+// must already be upper case. This is a byte search in an upper-cased copy, without the copy.
+std::size_t FindBytesUpper(std::string_view text, std::string_view upperPattern, std::size_t from = 0);
+
+// A byte search that accepts only matches starting on a character boundary.
+std::size_t FindChar(std::string_view text, std::string_view pattern, std::size_t from = 0);
+
+// A pattern for the case-insensitive character search: single-byte ASCII letters compare
+// without regard to case, double-byte characters exactly. Build it once for repeated searches.
+class TCaselessPattern {
+public:
+  explicit TCaselessPattern(std::string_view pattern);
+  std::size_t FindIn(std::string_view text, std::size_t from = 0) const;
+  // The same comparison at any byte, for callers that judge alignment themselves.
+  std::size_t FindMatch(std::string_view text, std::size_t from = 0) const;
+  std::size_t size() const { return Pattern.size(); }
+
+private:
+  std::string Pattern;
+  std::string FoldMask; // 1 where the pattern byte is a single-byte letter
+};
+
+std::size_t FindCaseless(std::string_view text, std::string_view pattern, std::size_t from = 0);
+
+// Deletes every case-insensitive occurrence of pattern, left to right, without overlapping;
+// text brought together by a deletion is not looked at again.
+void RemoveCaseless(std::string& text, std::string_view pattern);
+
+} // namespace sjis
