@@ -1,6 +1,7 @@
-// General text helpers over CP932 byte strings, the output fields of the delimited file and
-// the settings-file path. Functions that cut a text take it by reference and change it in
-// place; none keeps state. Positions count bytes.
+// General text helpers over CP932 byte strings, the output fields of the delimited file, the
+// settings-file path, and the About box's version, registry and web-site functions. Functions
+// that cut a text take it by reference and change it in place; none keeps state. Positions
+// count bytes.
 #pragma once
 
 #include <cstdint>
@@ -40,3 +41,25 @@ std::string ChangeFileExt(std::string_view path, std::string_view newExtension);
 
 // The settings file: the executable's path with the extension ".Ini". Set once at start-up.
 extern std::string IniFileName;
+
+// The version information of an executable. cmake/BrelmVersionInfo.cmake writes it at build
+// time into the ELF section ".brelm_version": the 8 bytes "BRELMVI1", then string tables, each
+// a translation id, a zero byte, key and value texts each ended by a zero byte, and an empty
+// key; an empty translation id ends the block. The value of key in fileName's "041103A4"
+// (Japanese, CP932) table, or empty when the file cannot be read or has no such block, table
+// or key.
+std::string GetVersionString(const std::string& fileName, const std::string& key);
+
+// Linux has no registry. The only key the program reads is the sound that the user's sound
+// scheme gives the system start, "HKEY_CURRENT_USER\AppEvents\Schemes\Apps\.Default\SystemStart\.Current";
+// it is answered with the XDG sound-theme event of that role, "desktop-login", whose sound the
+// user's sound theme chooses. Any other path gives an empty text. Paths compare without
+// regard to ASCII case, as registry keys do.
+std::string ReadRegistryDefault(std::string_view path);
+
+// The maker's web site, opened by the About box's logo.
+inline constexpr std::string_view WebSiteAddress = "https://www.example.org/brelm-unlock/";
+
+// Plays the start-up sound to its end, then opens address with the desktop's handler, both
+// through DesktopServices(). The results are not looked at.
+void OpenWebSite(std::string_view address);

@@ -1,0 +1,19 @@
+#include "DesktopServices.h"
+
+namespace {
+
+class TSilentDesktop final : public TDesktopServices {
+public:
+  void Beep() override {}
+  void PlayEventSound(const std::string&) override {}
+  void OpenAddress(const std::string&) override {}
+};
+
+TSilentDesktop Silent;
+TDesktopServices* Current = &Silent;
+
+} // namespace
+
+TDesktopServices& DesktopServices() { return *Current; }
+
+void SetDesktopServices(TDesktopServices* services) { Current = services != nullptr ? services : &Silent; }
