@@ -19,12 +19,8 @@ void RemoveTag(std::string& text, std::string_view tagName) {
     const std::string seam = kept.substr(tailStart) + text.substr(in, overlap);
     const std::size_t seamHit = sjis::FindBytesUpper(seam, opener);
     if (seamHit != sjis::npos && seamHit < kept.size() - tailStart) {
+      // The kept part of this opener holds no ">", so the tag ends in the unread text.
       const std::size_t start = tailStart + seamHit;
-      const std::size_t closeInKept = kept.find('>', start);
-      if (closeInKept != std::string::npos) {
-        kept.erase(start, closeInKept - start + 1);
-        continue;
-      }
       const std::size_t close = text.find('>', in);
       if (close == std::string::npos) break;
       kept.resize(start);

@@ -1,5 +1,6 @@
 #include "BrelmErrors.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Cp932Text.h"
@@ -10,6 +11,8 @@ namespace {
 std::string ConvertMessage(std::string_view text) {
   std::string message = "'";
   message += text;
+  // Messages are shown as C strings: a NUL byte of the text would cut the message short.
+  std::replace(message.begin(), message.end(), '\0', '?');
   message += "'";
   message += cp932::NotAnInteger;
   return message;

@@ -1,6 +1,7 @@
 // The errors the engine raises. Every message is CP932 text, exactly as the tool shows it.
 // Errors raised while a file is read also carry where: the native path of the file and the
-// 1-based number of the line on which the offending text was read (0 when no line applies).
+// 1-based number of the line on which the offending text was read (0 when no line applies;
+// for a status table gathered over several lines, the line that ends the table).
 #pragma once
 
 #include <stdexcept>
@@ -22,7 +23,8 @@ private:
   int Line = 0;
 };
 
-// A text that had to be an integer and is not: "'%s' は整数ではありません".
+// A text that had to be an integer and is not: "'%s' は整数ではありません". NUL bytes of the
+// text appear as "?", so that the message survives being shown as a C string.
 class EConvertError : public EBrelmError {
 public:
   explicit EConvertError(std::string_view offendingText);

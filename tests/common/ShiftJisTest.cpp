@@ -1,0 +1,130 @@
+#include "ShiftJis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using sjis::npos;
+
+// "\x83" "A" is the katakana "a" (its trail byte is the letter A); "\x83\x83" is one character
+// whose trail byte could also lead.
+constexpr std::string_view KatakanaA = "\x83" "A";
+
+struct TSearchCase {
+  const char* Name;
+  std::string Text;
+  std::string Pattern;
+  std::size_t Bytes;    // FindBytes
+  std::size_t Chars;    // FindChar
+  std::size_t Caseless; // FindCaseless
+};
+
+TEST(ShiftJisTest, ByteCharacterAndCaselessSearch) {
+  const TSearchCase cases[] = {
+      {"plain ASCII", "xxABxx", "AB", 2, 2, 2},
+      {"letter case", "xxabAB", "AB", 4, 4, 2},
+      {"pattern starts on a trail byte", std::string(KatakanaA) + "B", "AB", 1, npos, npos},
+      {"trail-byte hit skipped, later real one found", std::string(KatakanaA) + "BAB", "AB", 1, 3, 3},
+      {"trail-byte hit skipped, later real one in other case", std::string(KatakanaA) + "Bab", "AB", 1, npos, 3},
+      {"even run of lead-capable bytes ends a character", "\x83\x83" "AB", "AB", 2, 2, 2},
+      {"odd run of lead-capable bytes", "x\x83\x83\x83" "AB", "AB", 4, npos, npos},
+      {"double-byte pattern at a boundary", "a" "\x95\xF3\x94\xA0", "\x95\xF3\x94\xA0", 1, 1, 1},
+      {"double-byte pattern straddling two characters", "\x83\x95\xF3\x94\xA0" "x", "\x95\xF3\x94\xA0", 1, npos,
+       npos},
+      {"missing", "abc", "d", npos, npos, npos},
+      {"empty pattern", "abc", "", npos, npos, npos},
+      {"pattern longer than text", "ab", "abc", npos, npos, npos},
+  };
+  for (const TSearchCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Bytes, sjis::FindBytes(c.Text, c.Pattern));
+    EXPECT_EQ(c.Chars, sjis::FindChar(c.Text, c.Pattern));
+    EXPECT_EQ(c.Caseless, sjis::FindCaseless(c.Text, c.Pattern));
+  }
+}
+
+TEST(ShiftJisTest, TrailBytesThatLookLikeLettersNeverFold) {
+  // "\x83" "a" is another character than "\x83" "A": neither finds the other.
+  EXPECT_EQ(npos, sjis::FindCaseless("\x83" "a", KatakanaA));
+  EXPECT_EQ(npos, sjis::FindCaseless(KatakanaA, "\x83" "a"));
+  EXPECT_EQ(0u, sjis::FindCaseless(KatakanaA, KatakanaA));
+  // The letter after the character still folds.
+  EXPECT_EQ(0u, sjis::FindCaseless(std::string(KatakanaA) + "b", std::string(KatakanaA) + "B"));
+  EXPECT_EQ(npos, sjis::FindCaseless("\x83" "ab", std::string(KatakanaA) + "B"));
+}
+
+TEST(ShiftJisTest, CaselessPatternFindMatchIgnoresAlignment) {
+  const sjis::TCaselessPattern pattern("AB");
+  const std::string text = std::string(KatakanaA) + "b";
+  EXPECT_EQ(1u, pattern.FindMatch(text));
+  EXPECT_EQ(npos, pattern.FindIn(text));
+}
+
+TEST(ShiftJisTest, SearchesStartAtFrom) {
+  EXPECT_EQ(3u, sjis::FindBytes("abcabc", "abc", 1));
+  EXPECT_EQ(npos, sjis::FindBytes("abc", "abc", 4));
+  EXPECT_EQ(3u, sjis::FindChar("abcabc", "abc", 1));
+  EXPECT_EQ(3u, sjis::FindCaseless("abcABC", "abc", 1));
+  EXPECT_EQ(3u, sjis::FindBytesUpper("abcabc", "ABC", 1));
+}
+
+TEST(ShiftJisTest, CharBoundaries) {
+  // x | 83 83 | 83 41 | y
+  const std::string text = "x\x83\x83\x83" "Ay";
+  const bool expected[] = {true, true, false, true, false, true, true};
+  for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+    SCOPED_TRACE(pos);
+    EXPECT_EQ(expected[pos], sjis::IsCharBoundary(text, pos));
+  }
+}
+
+TEST(ShiftJisTest, LeadBytes) {
+  EXPECT_FALSE(sjis::IsLeadByte(0x80));
+  EXPECT_TRUE(sjis::IsLeadByte(0x81));
+  EXPECT_TRUE(sjis::IsLeadByte(0x9F));
+  EXPECT_FALSE(sjis::IsLeadByte(0xA0)); // half-width katakana are single bytes
+  EXPECT_FALSE(sjis::IsLeadByte(0xDF));
+  EXPECT_TRUE(sjis::IsLeadByte(0xE0));
+  EXPECT_TRUE(sjis::IsLeadByte(0xFC));
+  EXPECT_FALSE(sjis::IsLeadByte(0xFD));
+  EXPECT_FALSE(sjis::IsLeadByte('A'));
+}
+
+TEST(ShiftJisTest, AsciiUpperChangesOnlyAsciiLetterBytes) {
+  // A byte-wise copy for searching: letter bytes change wherever they stand, others never.
+  EXPECT_EQ("<TD ALIGN=RIGHT>\x83" "A\xE0" "Z\xA1\xE0", sjis::AsciiUpper("<td align=right>\x83" "a\xE0" "z\xA1\xE0"));
+}
+
+TEST(ShiftJisTest, FindBytesUpperSearchesAnUpperCasedText) {
+  EXPECT_EQ(2u, sjis::FindBytesUpper("xx</table>", "</TABLE>"));
+  // A byte search: the trail byte "a" upper-cases like any other byte.
+  EXPECT_EQ(1u, sjis::FindBytesUpper("\x83" "ab", "AB"));
+}
+
+struct TRemoveCase {
+  const char* Name;
+  std::string Text;
+  std::string Pattern;
+  std::string Expected;
+};
+
+TEST(ShiftJisTest, RemoveCaseless) {
+  const TRemoveCase cases[] = {
+      {"every case variant", "a(Master)b(MASTER)c(master)", "(Master)", "abc"},
+      {"left to right without overlapping", "aaaaa", "AA", "a"},
+      {"text brought together is not looked at again", "(Ma(Master)ster)", "(Master)", "(Master)"},
+      {"trail byte is no match", std::string(KatakanaA) + "Bc", "ab", std::string(KatakanaA) + "Bc"},
+      {"no match", "abc", "x", "abc"},
+  };
+  for (const TRemoveCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string text = c.Text;
+    sjis::RemoveCaseless(text, c.Pattern);
+    EXPECT_EQ(c.Expected, text);
+  }
+}
+
+} // namespace
