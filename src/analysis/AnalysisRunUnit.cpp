@@ -56,6 +56,7 @@ public:
   void Run() {
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
+    if (Options.OutHeader) WriteLine(BuildHeader());
     ListResultFiles();
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + std::string(cp932::ProgressCounter);
@@ -81,7 +82,7 @@ public:
       if (first.ENo == 0) Progress.PlayBeep();
 
       for (const TUnlockAnalysis& record : AnalysisList) {
-        Output.WriteLine(BuildLine(record, displayName));
+        WriteLine(BuildLine(record, displayName));
         Progress.PumpMessages();
       }
     }
@@ -102,6 +103,20 @@ private:
                           std::string(cp932::ListingCount));
       Progress.PumpMessages();
     }
+  }
+
+  void WriteLine(const std::string& line) {
+    if (Options.LineTransform) Output.WriteLine(Options.LineTransform(line));
+    else Output.WriteLine(line);
+  }
+
+  // Names only the columns that BuildLine adds a field for.
+  std::string BuildHeader() const {
+    TCsvLine line;
+    for (int column : OutputColumns)
+      if (column != Date || Options.OutDate)
+        AddCsvText(line, ColumnNames()[column], Options.CommaSeparated, Options.QuoteChar);
+    return std::move(line.Bytes);
   }
 
   std::string BuildLine(const TUnlockAnalysis& r, const std::string& fileName) const {

@@ -2,7 +2,9 @@
 // user interface of its own; it reports through TAnalysisProgress, which a front end provides.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TAnalysisOptions {
@@ -13,6 +15,12 @@ struct TAnalysisOptions {
   bool OutDate = false;
   // Column names (CP932) in output order: the twelve of ColumnNames() each once, or none.
   std::vector<std::string> ColumnOrder;
+  // A first line with the names of the columns written, in output order, formatted like text
+  // fields. The dialog writes none.
+  bool OutHeader = false;
+  // Applied to every line, header included, just before it is written (e.g. Cp932ToUtf8).
+  // Without one, lines are written as the CP932 bytes they are.
+  std::function<std::string(std::string_view)> LineTransform;
 };
 
 class TAnalysisProgress {

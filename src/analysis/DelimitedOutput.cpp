@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t FlushSize = 1 << 16;
 
+} // namespace
+
 std::vector<std::string> SplitAtCommas(std::string_view text) {
   std::vector<std::string> parts;
   for (std::size_t start = 0;;) {
@@ -20,8 +22,6 @@ std::vector<std::string> SplitAtCommas(std::string_view text) {
     start = comma + 1;
   }
 }
-
-} // namespace
 
 const std::vector<std::string>& ColumnNames() {
   static const std::vector<std::string> names = SplitAtCommas(cp932::ColumnNamesText);

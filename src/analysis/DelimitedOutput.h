@@ -9,6 +9,9 @@
 // The twelve output columns in catalogue order, CP932.
 const std::vector<std::string>& ColumnNames();
 
+// The parts of text between its commas; a text without a comma is one part.
+std::vector<std::string> SplitAtCommas(std::string_view text);
+
 class TOutputFile {
 public:
   // Creates the file anew; an existing file is emptied.

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the command-line tool and runs it on the sample result files of
+# examples/results. Options given to this script go to the tool (e.g. --date --header).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+bash scripts/setup.sh
+cmake --preset default
+cmake --build --preset default --target brelm-unlock-cli
+
+output="$root/build/examples-output.csv"
+build/default/src/cli/brelm-unlock-cli "$@" examples/results "$output"
+echo "Output written to $output"
+echo "(Shift-JIS unless --encoding utf-8 was given; to read it: iconv -f CP932 -t UTF-8 $output)"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up the machine, then configures, builds and runs every test, the dialog's included, for
+# the default preset and for the sanitizer preset. Stops with a failure at the first build or
+# test that fails.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+bash scripts/setup.sh
+for preset in default sanitize; do
+  # Explicit, so that a build folder once configured without some part still builds it all.
+  cmake --preset "$preset" -DBRELM_BUILD_TESTS=ON -DBRELM_BUILD_GUI=ON -DBRELM_BUILD_GUI_TESTS=ON
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" --no-tests=error
+done

@@ -1,0 +1,198 @@
+#include "CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <cwchar>
+#include <iostream>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "BrelmErrors.h"
+#include "DelimitedOutput.h"
+#include "TextEncoding.h"
+
+namespace {
+
+constexpr const char* ProgramName = "brelm-unlock-cli";
+
+// Texts from result files reach the terminal; control bytes there (an escape sequence in a
+// character name, a line feed in a file name) must not act on it. No multibyte character of
+// the encodings in use has a byte below 0x20, so this is safe on converted text.
+std::string ReplaceControls(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+  return text;
+}
+
+// Cuts text to fewer columns than the terminal has, so that the cursor never reaches the last
+// column, where a terminal wraps and "\r" would no longer return to the start of the status.
+std::string FitToColumns(const std::string& text, int columns) {
+  if (columns <= 1) return text;
+  const int limit = columns - 1;
+  std::mbstate_t state{};
+  int used = 0;
+  std::size_t end = 0;
+  while (end < text.size()) {
+    wchar_t character = 0;
+    std::size_t length = std::mbrtowc(&character, text.data() + end, text.size() - end, &state);
+    int width = 1;
+    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+      length = 1; // not in the locale's encoding: one byte, one column
+      state = std::mbstate_t{};
+    } else {
+      length = std::max<std::size_t>(length, 1);
+      width = std::max(::wcwidth(character), 0);
+    }
+    if (used + width > limit) break;
+    used += width;
+    end += length;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The location, unless the message already names the file (the input-output errors do).
+std::string Location(const EBrelmError& error, const std::string& message) {
+  const std::string& file = error.FileName();
+  if (file.empty()) return {};
+  if (error.LineNumber() > 0) return file + ":" + std::to_string(error.LineNumber()) + ": ";
+  return message.find(file) == std::string::npos ? file + ": " : std::string();
+}
+
+void ReportFailure(std::ostream& err, const std::string& text) {
+  err << ProgramName << ": " << ReplaceControls(text) << '\n' << std::flush;
+}
+
+std::string ColumnCatalogue() {
+  std::string text = "Columns (index and name, in catalogue order):\n";
+  const auto& names = ColumnNames();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += "  " + std::string(i < 10 ? " " : "") + std::to_string(i) + "  " + Cp932ToNative(names[i]) + "\n";
+  return text;
+}
+
+} // namespace
+
+TConsole StandardConsole() {
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  winsize size{};
+  const int columns = terminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+  return {std::cout, std::cerr, terminal, columns};
+}
+
+void TCliProgress::ShowStatus(const std::string& text) {
+  switch (Mode) {
+  case TStatusMode::Quiet: break;
+  case TStatusMode::Lines: Err << ReplaceControls(Cp932ToUtf8(text)) << '\n' << std::flush; break;
+  case TStatusMode::Terminal:
+    Err << '\r' << FitToColumns(ReplaceControls(Cp932ToNative(text)), Columns) << "\x1b[K" << std::flush;
+    LineOpen = true;
+    break;
+  }
+}
+
+void TCliProgress::Finish() {
+  if (LineOpen) Err << '\n' << std::flush;
+  LineOpen = false;
+}
+
+std::optional<std::vector<std::string>> ParseColumnList(std::string_view list) {
+  std::vector<std::string> order;
+  if (TrimBlanks(list).empty()) return order;
+  const auto& names = ColumnNames();
+  for (const std::string& part : SplitAtCommas(list)) {
+    const std::string_view item = TrimBlanks(part);
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), index);
+    if (!item.empty() && error == std::errc() && end == item.data() + item.size()) {
+      if (index >= names.size()) return std::nullopt;
+      order.push_back(names[index]);
+    } else {
+      order.push_back(NativeToCp932(item));
+    }
+  }
+  // Unknown names, missing and doubled columns.
+  if (!IsValidColumnOrder(order)) return std::nullopt;
+  return order;
+}
+
+int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
+  CLI::App app{"Reads every result file (rep_*.htm*, Shift-JIS) of RESULT_DIR and writes one delimited line per "
+               "chest-opening event to OUTPUT_FILE.",
+               ProgramName};
+  app.set_version_flag("--version", std::string(ProgramName) + " " + BRELM_VERSION);
+  app.footer(ColumnCatalogue() +
+             "\nProgress goes to standard error: one line redrawn in place on a terminal, otherwise every status "
+             "text on a line of its own, in UTF-8. The tool never beeps.\n"
+             "Exit status: 0 on success, 1 when the run fails, 2 on bad usage.");
+
+  std::string resultDir, outputFile, separator = "comma", quote = "double", encoding = "cp932", columns;
+  bool outDate = false, outHeader = false, quiet = false;
+  app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(CLI::ExistingDirectory);
+  app.add_option("OUTPUT_FILE", outputFile, "File to write; an existing file is replaced")->required();
+  app.add_option("--separator", separator, "Field separator (default: comma)")
+      ->check(CLI::IsMember({"tab", "comma"}))
+      ->option_text("tab|comma");
+  app.add_option("--quote", quote, "Quote character for text fields; integers are never quoted (default: double)")
+      ->check(CLI::IsMember({"single", "double", "none"}))
+      ->option_text("single|double|none");
+  app.add_flag("--date", outDate, "Write the calendar-date column " + Cp932ToNative(ColumnNames().back()) +
+                                      " (year * 100 + month)");
+  CLI::Option* columnsOption =
+      app.add_option("--columns", columns,
+                     "Output order: column indices and/or names, separated by commas, each of the twelve once; "
+                     "an empty LIST (--columns \"\") writes no columns (default: catalogue order)")
+          ->option_text("LIST");
+  app.add_flag("--header", outHeader, "Write a first line with the column names");
+  app.add_option("--encoding", encoding, "Encoding of the output file (default: cp932)")
+      ->check(CLI::IsMember({"cp932", "utf-8"}))
+      ->option_text("cp932|utf-8");
+  app.add_flag("--quiet", quiet, "Show no progress, only errors");
+
+  TAnalysisOptions options;
+  try {
+    app.parse(argc, argv);
+    options.ColumnOrder = ColumnNames();
+    if (columnsOption->count() > 0) {
+      std::optional<std::vector<std::string>> order = ParseColumnList(columns);
+      if (!order)
+        throw CLI::ValidationError("--columns", "must name each of the twelve columns once, by index (0 to 11) or "
+                                                "name, or be empty: " + columns);
+      options.ColumnOrder = std::move(*order);
+    }
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error, console.Out, console.Err) == 0 ? ExitSuccess : ExitUsage;
+  }
+
+  options.ResultDir = resultDir;
+  options.OutputFile = outputFile;
+  options.CommaSeparated = separator == "comma";
+  options.QuoteChar = quote == "single" ? '\'' : quote == "double" ? '"' : '\0';
+  options.OutDate = outDate;
+  options.OutHeader = outHeader;
+  if (encoding == "utf-8") options.LineTransform = Cp932ToUtf8;
+
+  const TStatusMode mode = quiet                  ? TStatusMode::Quiet
+                           : console.ErrIsTerminal ? TStatusMode::Terminal
+                                                   : TStatusMode::Lines;
+  TCliProgress progress(console.Err, mode, console.ErrColumns);
+  try {
+    RunAnalysis(options, progress);
+    progress.Finish();
+    return ExitSuccess;
+  } catch (const EBrelmError& error) {
+    progress.Finish();
+    const std::string message = Cp932ToNative(error.what());
+    ReportFailure(console.Err, Location(error, message) + message);
+  } catch (const std::exception& error) {
+    progress.Finish();
+    ReportFailure(console.Err, error.what());
+  }
+  return ExitRunFailed;
+}

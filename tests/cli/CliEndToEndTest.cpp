@@ -1,0 +1,312 @@
+// Runs the built brelm-unlock-cli in a scratch folder and checks its output file, its standard
+// streams and its exit status. The child runs in the C.UTF-8 locale, so that its terminal
+// encoding is UTF-8 whatever the environment says.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <vector>
+
+#include "Cp932Text.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One result file with one event of Alice's, whose status table gives her ENo. 7, level 15,
+// trap level 4 and dexterity 30. The item holds both quote characters.
+const std::string ResultFile = Cat({
+    "<HTML><BODY>\r\n",
+    "<H2>", cp932::CalendarMark, " 12", cp932::YearMark, cp932::IdeographicSpace, "3", cp932::MonthMark, "</H2>\r\n",
+    "Alice", cp932::LevelMark, "3", cp932::ChestOpened, "<P>Dart", cp932::TrapEnd, "<P>", cp932::DisarmChance,
+    "85<BR><P>", cp932::DisarmFailed, "<P><FONT COLOR=\"#008800\">Alice\x82\xCD\"Kid's\" Key", cp932::ItemObtained,
+    "</FONT><P>\r\n",
+    "<A NAME=\"END7\"></A>\r\n",
+    "<P><B>Alice</B></P>\r\n",
+    "<TABLE>\r\n",
+    "<TR>", cp932::ENoMarker, "7</TD></TR>\r\n",
+    "<TR>", cp932::LevelMarker, "15</TD></TR>\r\n",
+    "<TR>", cp932::TrapLevelMarker, "4</TD></TR>\r\n",
+    "<TR>", cp932::DexterityMarker, "30</TD></TR>\r\n",
+    "</TABLE>\r\n",
+    "</BODY></HTML>\r\n",
+});
+
+constexpr std::string_view FailedCp932 = "\x8E\xB8\x94s";       // 失敗
+constexpr std::string_view FailedUtf8 = "\xE5\xA4\xB1\xE6\x95\x97"; // 失敗
+
+// The column names in catalogue order but the date, as CP932 header fields: quoted with double
+// quotes, and bare.
+constexpr std::string_view QuotedNamesCp932 =
+    "\"\x8C\x8B\x89\xCA\x83t\x83@\x83" "C\x83\x8B\",\"\x83L\x83\x83\x83\x89\x83N\x83^\x81[\",\"ENo.\","
+    "\"\x83\x8C\x83x\x83\x8B\",\"\xE3\xA9\x83\x8C\x83x\x83\x8B\",\"\x8A\xED\x97p\x82\xB3\","
+    "\"\x95\xF3\x94\xA0\x83\x8C\x83x\x83\x8B\",\"\xE3\xA9\x8E\xED\x95\xCA\",\"\x89\xF0\x8F\x9C\x8Am\x97\xA6\","
+    "\"\x89\xF0\x8F\x9C\x90\xAC\x94\xDB\",\"\x92\x86\x90g\""; // 結果ファイル ... 中身
+constexpr std::string_view BareNamesCp932 =
+    "\x8C\x8B\x89\xCA\x83t\x83@\x83" "C\x83\x8B,\x83L\x83\x83\x83\x89\x83N\x83^\x81[,ENo.,\x83\x8C\x83x\x83\x8B,"
+    "\xE3\xA9\x83\x8C\x83x\x83\x8B,\x8A\xED\x97p\x82\xB3,\x95\xF3\x94\xA0\x83\x8C\x83x\x83\x8B,"
+    "\xE3\xA9\x8E\xED\x95\xCA,\x89\xF0\x8F\x9C\x8Am\x97\xA6,\x89\xF0\x8F\x9C\x90\xAC\x94\xDB,\x92\x86\x90g";
+constexpr std::string_view DateNameCp932 = "\x83" "A\x97\xEF"; // ア暦
+
+struct TCliResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "brelm-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    Scratch = pattern;
+    Results = Scratch / "results";
+    fs::create_directory(Results);
+    Output = Scratch / "out.csv";
+  }
+
+  void TearDown() override { fs::remove_all(Scratch); }
+
+  TCliResult Run(const std::vector<std::string>& args) const {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view variable = *entry;
+      if (!variable.starts_with("LANG=") && !variable.starts_with("LC_")) environment.emplace_back(variable);
+    }
+    environment.emplace_back("LC_ALL=C.UTF-8");
+    std::vector<std::string> arguments{BRELM_CLI_PATH};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    const fs::path out = Scratch / "stdout", err = Scratch / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, BRELM_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    TCliResult result;
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << BRELM_CLI_PATH << ": " << std::strerror(spawned);
+      return result;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Out = ReadFile(out);
+    result.Err = ReadFile(err);
+    return result;
+  }
+
+  // Runs with the options given, on the results folder, writing the output file.
+  TCliResult RunOnResults(std::vector<std::string> options) const {
+    options.push_back(Results.string());
+    options.push_back(Output.string());
+    return Run(options);
+  }
+
+  fs::path Scratch, Results, Output;
+};
+
+TEST_F(CliTest, ExamplesGiveTheExpectedFile) {
+  const TCliResult result = Run({BRELM_EXAMPLES_DIR "/results", Output.string()});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(ReadFile(Output), ReadFile(BRELM_EXAMPLES_DIR "/expected.csv"));
+}
+
+TEST_F(CliTest, OptionsShapeTheLines) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const std::string failed(FailedCp932), date(DateNameCp932);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string expected;
+  };
+  const std::string reversed = "11,10,9,8,7,6,5,4,3,2,1,0";
+  const Case cases[] = {
+      {"defaults: comma, double quotes, no date", {},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"tab separator", {"--separator", "tab"},
+       "\"rep_1.html\"\t\"Alice\"\t7\t15\t4\t30\t3\t\"Dart\"\t85\t\"" + failed + "\"\t\"\"\"Kid's\"\" Key\"\r\n"},
+      {"comma separator named", {"--separator", "comma"},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"single quotes", {"--quote", "single"},
+       "'rep_1.html','Alice',7,15,4,30,3,'Dart',85,'" + failed + "','\"Kid''s\" Key'\r\n"},
+      {"no quotes", {"--quote", "none"},
+       "rep_1.html,Alice,7,15,4,30,3,Dart,85," + failed + ",\"Kid's\" Key\r\n"},
+      {"date column", {"--date"},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\",1203\r\n"},
+      {"columns by index, date off", {"--columns", reversed},
+       "\"\"\"Kid's\"\" Key\",\"" + failed + "\",85,\"Dart\",3,30,4,15,7,\"Alice\",\"rep_1.html\"\r\n"},
+      {"columns by index, date on", {"--columns", reversed, "--date"},
+       "1203,\"\"\"Kid's\"\" Key\",\"" + failed + "\",85,\"Dart\",3,30,4,15,7,\"Alice\",\"rep_1.html\"\r\n"},
+      {"columns by name and index",
+       {"--date", "--columns",
+        "\xE3\x82\xA2\xE6\x9A\xA6,\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xA9\xE3\x82\xAF\xE3\x82\xBF\xE3\x83\xBC,"
+        "ENo.,0,3,4,5,6,7,8,9,10"}, // ア暦,キャラクター,ENo.,...
+       "1203,\"Alice\",7,\"rep_1.html\",15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"empty column list: an empty line per event", {"--columns", ""}, "\r\n"},
+      {"tab, bare, dated", {"--separator", "tab", "--quote", "none", "--date"},
+       "rep_1.html\tAlice\t7\t15\t4\t30\t3\tDart\t85\t" + failed + "\t\"Kid's\" Key\t1203\r\n"},
+      {"header: the columns written, in order, quoted like text", {"--header"},
+       std::string(QuotedNamesCp932) + "\r\n\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed +
+           "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"header with the date column first, bare",
+       {"--header", "--date", "--quote", "none", "--columns", "11,0,1,2,3,4,5,6,7,8,9,10"},
+       date + "," + std::string(BareNamesCp932) + "\r\n1203,rep_1.html,Alice,7,15,4,30,3,Dart,85," + failed +
+           ",\"Kid's\" Key\r\n"},
+      {"header of no columns", {"--header", "--columns", ""}, "\r\n\r\n"},
+      {"UTF-8 output, header included", {"--encoding", "utf-8", "--header"},
+       "\"\xE7\xB5\x90\xE6\x9E\x9C\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\","
+       "\"\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xA9\xE3\x82\xAF\xE3\x82\xBF\xE3\x83\xBC\",\"ENo.\","
+       "\"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\",\"\xE7\xBD\xA0\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\","
+       "\"\xE5\x99\xA8\xE7\x94\xA8\xE3\x81\x95\",\"\xE5\xAE\x9D\xE7\xAE\xB1\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\","
+       "\"\xE7\xBD\xA0\xE7\xA8\xAE\xE5\x88\xA5\",\"\xE8\xA7\xA3\xE9\x99\xA4\xE7\xA2\xBA\xE7\x8E\x87\","
+       "\"\xE8\xA7\xA3\xE9\x99\xA4\xE6\x88\x90\xE5\x90\xA6\",\"\xE4\xB8\xAD\xE8\xBA\xAB\"\r\n"
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + std::string(FailedUtf8) +
+           "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"CP932 output named", {"--encoding", "cp932"},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TCliResult result = RunOnResults(c.options);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(Output), c.expected);
+  }
+}
+
+TEST_F(CliTest, BadUsageExitsWithTwoAndCreatesNothing) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const std::string results = Results.string(), output = Output.string();
+  const Case cases[] = {
+      {"columns missing one", {"--columns", "0,1,2,3,4,5,6,7,8,9,10", results, output}},
+      {"column given twice", {"--columns", "0,0,2,3,4,5,6,7,8,9,10,11", results, output}},
+      {"column index out of range", {"--columns", "0,1,2,3,4,5,6,7,8,9,10,12", results, output}},
+      {"unknown column name", {"--columns", "Foo,1,2,3,4,5,6,7,8,9,10,11", results, output}},
+      {"unknown separator", {"--separator", "semicolon", results, output}},
+      {"unknown quote", {"--quote", "back", results, output}},
+      {"unknown encoding", {"--encoding", "latin1", results, output}},
+      {"unknown option", {"--frobnicate", results, output}},
+      {"no output file", {results}},
+      {"no arguments", {}},
+      {"one argument too many", {results, output, output}},
+      {"result folder missing", {(Scratch / "missing").string(), output}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TCliResult result = Run(c.args);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err, "");
+    EXPECT_FALSE(fs::exists(Output));
+  }
+}
+
+TEST_F(CliTest, ProgressOnAPipeIsEveryStatusTextInUtf8InOrder) {
+  const TCliResult result = Run({BRELM_EXAMPLES_DIR "/results", Output.string()});
+  EXPECT_EQ(result.Status, 0);
+  const std::string listing = "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE4\xB8\x80\xE8\xA6\xA7\xE6\xA4\x9C"
+                              "\xE7\xB4\xA2\xE4\xB8\xAD..."; // ファイル一覧検索中...
+  const std::string count = " \xE4\xBB\xB6\xE7\x9B\xAE\n";    //  件目
+  const std::string counter = " ]\xEF\xBC\x9A";                //  ]：
+  const std::string analysing = " \xE3\x82\x92\xE8\xA7\xA3\xE6\x9E\x90\xE4\xB8\xAD...\n"; //  を解析中...
+  EXPECT_EQ(result.Err,
+            listing + "1" + count + listing + "2" + count + listing + "3" + count +
+                "[ 1 / 3" + counter + "rep_1024.html" + analysing +
+                "[ 2 / 3" + counter + "rep_1187.html" + analysing +
+                "[ 3 / 3" + counter + "rep_2051.html" + analysing +
+                "\xE3\x83\x95\xE3\x83\xA9\xE3\x83\xB3 \xE3\x81\xAE\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xBC\xE3\x82\xBF"
+                // フラン のステータス情報取得中...
+                "\xE3\x82\xB9\xE6\x83\x85\xE5\xA0\xB1\xE5\x8F\x96\xE5\xBE\x97\xE4\xB8\xAD...\n"
+                "[ 3 / 3" + counter + "rep_2051.html" + analysing +
+                "\xE8\xA7\xA3\xE6\x9E\x90\xE3\x82\x92\xE7\xB5\x82\xE4\xBA\x86\xE3\x81\x97\xE3\x80\x81\xE3\x80\x8C"
+                "out.csv\xE3\x80\x8D\xE3\x81\xAB\xE4\xBF\x9D\xE5\xAD\x98\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81"
+                "\x9F\xE3\x80\x82\n"); // 解析を終了し、「out.csv」に保存しました。
+  EXPECT_EQ(result.Out, "");
+}
+
+TEST_F(CliTest, QuietShowsNothingAndStillWrites) {
+  const TCliResult result = Run({"--quiet", BRELM_EXAMPLES_DIR "/results", Output.string()});
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(ReadFile(Output), ReadFile(BRELM_EXAMPLES_DIR "/expected.csv"));
+}
+
+TEST_F(CliTest, ConversionErrorFailsWithMessageFileAndLine) {
+  const std::string broken = Cat({"<HTML><BODY>\r\n", "<H3>x</H3>\r\n", "Alice", cp932::LevelMark,
+                                  "\x8EO", // 三, a level written in words
+                                  cp932::ChestOpened, "<P>Dart", cp932::TrapEnd, "<P>\r\n"});
+  WriteFile(Results / "rep_1.html", broken);
+  const TCliResult result = RunOnResults({"--quiet"});
+  EXPECT_EQ(result.Status, 1);
+  // '三' は整数ではありません, after the file and the line
+  EXPECT_EQ(result.Err, "brelm-unlock-cli: " + (Results / "rep_1.html").string() +
+                            ":3: '\xE4\xB8\x89' \xE3\x81\xAF\xE6\x95\xB4\xE6\x95\xB0\xE3\x81\xA7\xE3\x81\xAF\xE3\x81"
+                            "\x82\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\n");
+}
+
+TEST_F(CliTest, UncreatableOutputFileFailsBeforeAnyProgress) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const fs::path output = Scratch / "missing" / "out.csv";
+  const TCliResult result = Run({Results.string(), output.string()});
+  EXPECT_EQ(result.Status, 1);
+  // The message names the file itself, so no location is put in front of it.
+  EXPECT_EQ(result.Err, "brelm-unlock-cli: " + output.string() +
+                            " \xE3\x82\x92\xE4\xBD\x9C\xE6\x88\x90\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B"
+                            "\xE3\x82\x93: " + // を作成できません
+                            std::strerror(ENOENT) + "\n");
+}
+
+TEST_F(CliTest, HelpAndVersionExitWithZero) {
+  const TCliResult help = Run({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Out.find("Usage: brelm-unlock-cli"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("--columns LIST"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("never beeps"), std::string::npos) << help.Out;
+  EXPECT_EQ(help.Err, "");
+
+  const TCliResult version = Run({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "brelm-unlock-cli " BRELM_VERSION "\n");
+  EXPECT_EQ(version.Err, "");
+}
+
+} // namespace
