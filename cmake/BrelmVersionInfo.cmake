@@ -4,8 +4,8 @@
 # The texts below are UTF-8; the block stores them as CP932, converted with iconv when CMake
 # configures, so a text that CP932 cannot hold stops the configuration.
 
-set(BRELM_VERSION_PRODUCT_NAME "Brelm用開錠情報収集ダイアログ")
-set(BRELM_VERSION_COPYRIGHT "Copyright (C) 2026 brelm-unlock contributors")
+set(BRELM_VERSION_PRODUCT_NAME "Brelm開錠情報収集")
+set(BRELM_VERSION_COPYRIGHT "(C) 2026 brelm-unlock")
 set(BRELM_VERSION_COMMENTS "Brelm の結果ファイルから\n宝箱の開錠記録を集め、\nキャラクターの能力と合わせて\n区切りテキストに書き出します。")
 
 # Four numbers, as version information has them; parts missing from the project version are 0.

@@ -28,9 +28,9 @@ TEST(GetVersionString, ReadsEveryKeyOfTheEmbeddedBlockAsCp932) {
     std::string Expected;
   };
   const Case cases[] = {
-      {"ProductName", "Brelm\x97p\x8AJ\x8F\xF9\x8F\xEE\x95\xF1\x8E\xFB\x8FW\x83_\x83" "C\x83" "A\x83\x8D\x83O"}, // Brelm用開錠情報収集ダイアログ
+      {"ProductName", "Brelm\x8AJ\x8F\xF9\x8F\xEE\x95\xF1\x8E\xFB\x8FW"}, // Brelm開錠情報収集
       {"FileVersion", BRELM_FILE_VERSION},
-      {"LegalCopyright", "Copyright (C) 2026 brelm-unlock contributors"},
+      {"LegalCopyright", "(C) 2026 brelm-unlock"},
       // Brelm の結果ファイルから\n宝箱の開錠記録を集め、\nキャラクターの能力と合わせて\n区切りテキストに書き出します。
       {"Comments", "Brelm \x82\xCC\x8C\x8B\x89\xCA\x83t\x83@\x83" "C\x83\x8B\x82\xA9\x82\xE7\n"
                    "\x95\xF3\x94\xA0\x82\xCC\x8AJ\x8F\xF9\x8BL\x98^\x82\xF0\x8FW\x82\xDF\x81" "A\n"

@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "FreedesktopServices.h"
+#include "MainUnit.h"
+#include "StartupUnit.h"
+
+int main(int argc, char* argv[]) {
+  StartUnits(ExecutablePath(argv[0]));
+  QApplication application(argc, argv);
+  QApplication::setApplicationDisplayName(ApplicationTitle());
+  TFreedesktopServices desktop;
+  SetDesktopServices(&desktop);
+  TMainForm mainForm;
+  mainForm.show();
+  const int result = QApplication::exec();
+  SetDesktopServices(nullptr);
+  return result;
+}
