@@ -1,0 +1,418 @@
+#include "AnalysisRunUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "BrelmErrors.h"
+#include "ResultFileFixtures.h"
+
+namespace {
+
+using fx::TEvent;
+
+constexpr std::string_view ListingText = "\x83t\x83@\x83" "C\x83\x8B\x88\xEA\x97\x97\x8C\x9F\x8D\xF5\x92\x86..."; // ファイル一覧検索中...
+constexpr std::string_view ListingCount = " \x8C\x8F\x96\xDA"; //  件目
+constexpr std::string_view CounterEnd = " ]\x81" "F"; //  ]：
+constexpr std::string_view Analysing = " \x82\xF0\x89\xF0\x90\xCD\x92\x86..."; //  を解析中...
+constexpr std::string_view ReadingStatus = " \x82\xCC\x83X\x83" "e\x81[\x83^\x83X\x8F\xEE\x95\xF1\x8E\xE6\x93\xBE\x92\x86..."; //  のステータス情報取得中...
+constexpr std::string_view FinishedHead = "\x89\xF0\x90\xCD\x82\xF0\x8FI\x97\xB9\x82\xB5\x81" "A\x81u"; // 解析を終了し、「
+constexpr std::string_view FinishedTail = "\x81v\x82\xC9\x95\xDB\x91\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B"; // 」に保存しました。
+constexpr std::string_view Disarmed = "\x89\xF0\x8F\x9C"; // 解除
+constexpr std::string_view Failed = "\x8E\xB8\x94s"; // 失敗
+constexpr std::string_view CannotCreate = " \x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"; //  を作成できません
+constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
+
+// Every call in order, each as one text.
+class TRecordingProgress : public TAnalysisProgress {
+public:
+  void EnableControls(bool enabled) override {
+    Calls.push_back(enabled ? "EnableControls(true)" : "EnableControls(false)");
+  }
+  void ShowStatus(const std::string& text) override { Calls.push_back("ShowStatus " + text); }
+  void PumpMessages() override { Calls.push_back("PumpMessages"); }
+  void PlayBeep() override { Calls.push_back("PlayBeep"); }
+
+  std::vector<std::string> Calls;
+};
+
+const std::string Enable = "EnableControls(false)";
+const std::string Pump = "PumpMessages";
+const std::string Beep = "PlayBeep";
+
+std::string Status(std::string_view text) { return "ShowStatus " + std::string(text); }
+std::string Listing(int count) {
+  return Status(std::string(ListingText) + std::to_string(count) + std::string(ListingCount));
+}
+std::string FileProgress(int i, int n, std::string_view name) {
+  return Status("[ " + std::to_string(i) + " / " + std::to_string(n) + std::string(CounterEnd) + std::string(name) +
+                std::string(Analysing));
+}
+std::string Reading(std::string_view name) { return Status(std::string(name) + std::string(ReadingStatus)); }
+std::string Finished(std::string_view outputName) {
+  return Status(std::string(FinishedHead) + std::string(outputName) + std::string(FinishedTail));
+}
+
+std::vector<std::string> Catalogue() { return {std::begin(fx::Columns), std::end(fx::Columns)}; }
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string Event(const TEvent& e) { return fx::EventText(e); }
+
+// One output line of already formatted fields.
+std::string Row(std::initializer_list<std::string_view> fields, char separator = ',') {
+  std::string line;
+  for (auto field = fields.begin(); field != fields.end(); ++field) {
+    if (field != fields.begin()) line += separator;
+    line += *field;
+  }
+  return line + "\r\n";
+}
+
+std::string Quoted(std::string_view text, char quote = '"') { return quote + std::string(text) + quote; }
+
+class AnalysisRun : public testing::Test {
+protected:
+  AnalysisRun() {
+    Options.ResultDir = Dir.Path().string();
+    Options.OutputFile = Out / "out.csv";
+    Options.CommaSeparated = true;
+    Options.QuoteChar = '"';
+    Options.OutDate = true;
+    Options.ColumnOrder = Catalogue();
+  }
+
+  void Put(std::string_view name, std::string_view content) { fx::WriteBytes(Dir / name, content); }
+  std::string Output() const { return fx::ReadBytes(Options.OutputFile); }
+
+  fx::TTempDir Dir;
+  fx::TTempDir Out;
+  TAnalysisOptions Options;
+  TRecordingProgress Progress;
+};
+
+const TEvent AliceOpens{.Name = std::string(fx::Alice)};
+const TEvent BobOpens{.Name = std::string(fx::Bob), .Level = "5", .Trap = std::string(fx::Pebbles), .Chance = "",
+                      .Failed = true};
+const std::string AliceSection = fx::StatusSection("END01", fx::Alice, "10", "15", "4", "30");
+
+TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
+  const TEvent bobLast{.Name = std::string(fx::Bob), .Level = "6", .Trap = std::string(fx::Pebbles), .Chance = "100",
+                       .Item = ""};
+  const TEvent carolOpens{.Name = std::string(fx::Carol), .Level = "7"};
+  // The first event has no status: one beep, also for the later event without one.
+  Put("rep_100.html",
+      Lines({fx::DateLine("12", "3"), Event(BobOpens), Event(AliceOpens), Event(bobLast)}) + AliceSection);
+  // Both events point to the linked file; only the first starts a lookup.
+  Put("rep_12.html", Lines({Event(carolOpens), Event(BobOpens), fx::InvitationLine("rep_link.dat")}));
+  Put("rep_link.dat", fx::StatusSection("END1", fx::Carol, "7", "20", "5", "40"));
+  // After a linked file, an event without a status is written with zeros again.
+  Put("REP_2.HTML", Lines({Event(AliceOpens)}) + AliceSection + Lines({Event(BobOpens)}));
+  Put("rep_3.htm", Lines({fx::DateLine("1", "1")}));
+  std::filesystem::create_directory(Dir.Path() / "rep_5.html.d");
+  Put("REP_8.html", "");
+  Put("rep_8.html", Lines({Event(AliceOpens)})); // the same name as REP_8.html once case is ignored
+  for (const char* other : {"rep_1.txt", "xrep_4.html", "rep.html", "rep_9.ht", "rep_6.tmp"})
+    Put(other, Lines({Event(AliceOpens)}));
+
+  RunAnalysis(Options, Progress);
+
+  const std::vector<std::string> expectedCalls = {
+      Enable,
+      Listing(1), Pump, Listing(2), Pump, Listing(3), Pump, Listing(4), Pump, Listing(5), Pump, Listing(6), Pump,
+      Listing(6), Pump,
+      FileProgress(1, 6, "rep_100.html"), Beep, Pump, Pump, Pump,
+      FileProgress(2, 6, "rep_12.html"), Reading(fx::Carol), FileProgress(2, 6, "rep_12.html"), Pump, Pump,
+      FileProgress(3, 6, "REP_2.HTML"), Pump, Pump,
+      FileProgress(4, 6, "rep_3.htm"),
+      FileProgress(5, 6, "rep_5.html.d"),
+      FileProgress(6, 6, "REP_8.html"),
+      Finished("out.csv"), Beep};
+  EXPECT_EQ(Progress.Calls, expectedCalls);
+
+  const std::string q100 = Quoted("rep_100.html"), q12 = Quoted("rep_12.html"), q2 = Quoted("REP_2.HTML");
+  const std::string alice = Quoted(fx::Alice), bob = Quoted(fx::Bob), carol = Quoted(fx::Carol);
+  const std::string needle = Quoted(fx::Needle), pebbles = Quoted(fx::Pebbles), herb = Quoted(fx::Herb);
+  const std::string predicted = Quoted(fx::PredictionHit), disarmed = Quoted(Disarmed), failed = Quoted(Failed);
+  EXPECT_EQ(Output(), Row({q100, bob, "0", "0", "0", "0", "5", pebbles, predicted, failed, herb, "1203"}) +
+                          Row({q100, alice, "10", "15", "4", "30", "3", needle, "85", disarmed, herb, "1203"}) +
+                          Row({q100, bob, "0", "0", "0", "0", "6", pebbles, "100", disarmed, "\"\"", "1203"}) +
+                          Row({q12, carol, "7", "20", "5", "40", "7", needle, "85", disarmed, herb, "0"}) +
+                          Row({q12, bob, "7", "20", "5", "40", "5", pebbles, predicted, failed, herb, "0"}) +
+                          Row({q2, alice, "10", "15", "4", "30", "3", needle, "85", disarmed, herb, "0"}) +
+                          Row({q2, bob, "0", "0", "0", "0", "5", pebbles, predicted, failed, herb, "0"}));
+}
+
+TEST_F(AnalysisRun, NamesSortAsTextWithCapitalsAsLowerCase) {
+  for (const char* name : {"rep_b.html", "rep_A.html", "rep__.html", "Rep_1.html", "rep_10.html", "rep_1.htm"})
+    Put(name, "");
+  RunAnalysis(Options, Progress);
+  const std::vector<std::string> analysed(Progress.Calls.end() - 8, Progress.Calls.end() - 2);
+  EXPECT_EQ(analysed, (std::vector<std::string>{FileProgress(1, 6, "rep_1.htm"), FileProgress(2, 6, "Rep_1.html"),
+                                                FileProgress(3, 6, "rep_10.html"), FileProgress(4, 6, "rep__.html"),
+                                                FileProgress(5, 6, "rep_A.html"), FileProgress(6, 6, "rep_b.html")}));
+}
+
+TEST_F(AnalysisRun, OutputFollowsSeparatorQuoteDateAndColumnOrder) {
+  // Each field in the three quote styles: bare, double quote, single quote.
+  struct TField {
+    std::string Bare, Double, Single;
+  };
+  auto text = [](std::string_view raw) {
+    return TField{std::string(raw), Quoted(raw, '"'), Quoted(raw, '\'')};
+  };
+  auto number = [](std::string_view digits) {
+    return TField{std::string(digits), std::string(digits), std::string(digits)};
+  };
+
+  const std::string fileName = "rep_\x95\\.html"; // rep_表.html; its second byte 0x5C is no backslash
+  const std::string trap = "\x93\xC5\"\x90j'";     // 毒"針'
+  const std::string item = "\x96\xF2\x91\x90,\t1\x8C\xC2"; // 薬草,<tab>1個
+  const TEvent first{.Name = std::string(fx::Alice), .Trap = trap, .Chance = "100", .Item = item};
+  const TEvent second{.Name = std::string(fx::Bob), .Level = "5", .Trap = std::string(fx::Pebbles), .Chance = "",
+                      .Failed = true, .Item = ""};
+  fx::WriteBytes(Dir.Path() / "rep_\xE8\xA1\xA8.html",
+                 Lines({fx::DateLine("12", "3"), Event(first), Event(second)}) +
+                     fx::StatusSection("END1", fx::Alice, "10", "15", "4", "-2"));
+
+  const std::vector<std::vector<TField>> records = {
+      {text(fileName), text(fx::Alice), number("10"), number("15"), number("4"), number("-2"), number("3"),
+       {trap, "\"\x93\xC5\"\"\x90j'\"", "'\x93\xC5\"\x90j'''"}, number("100"), text(Disarmed), text(item),
+       number("1203")},
+      {text(fileName), text(fx::Bob), number("0"), number("0"), number("0"), number("0"), number("5"),
+       text(fx::Pebbles), text(fx::PredictionHit), text(Failed), {"", "\"\"", "''"}, number("1203")},
+  };
+  struct TOrder {
+    const char* name;
+    std::vector<int> columns;
+  };
+  const TOrder orders[] = {
+      {"catalogue", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"shuffled", {10, 2, 11, 0, 8, 5, 1, 7, 3, 6, 9, 4}},
+      {"empty", {}},
+  };
+
+  for (bool comma : {true, false})
+    for (char quote : {'\0', '"', '\''})
+      for (bool date : {false, true})
+        for (const TOrder& order : orders) {
+          SCOPED_TRACE(std::string(comma ? "comma" : "tab") + ", quote " + std::to_string(quote) +
+                       (date ? ", date" : ", no date") + ", " + order.name + " order");
+          Options.CommaSeparated = comma;
+          Options.QuoteChar = quote;
+          Options.OutDate = date;
+          Options.ColumnOrder.clear();
+          for (int column : order.columns) Options.ColumnOrder.emplace_back(fx::Columns[column]);
+
+          std::string expected;
+          for (const std::vector<TField>& record : records) {
+            std::string line;
+            bool firstField = true;
+            for (int column : order.columns) {
+              if (column == 11 && !date) continue;
+              const TField& field = record[static_cast<std::size_t>(column)];
+              if (!firstField) line += comma ? ',' : '\t';
+              line += quote == '"' ? field.Double : quote == '\'' ? field.Single : field.Bare;
+              firstField = false;
+            }
+            expected += line + "\r\n";
+          }
+          RunAnalysis(Options, Progress);
+          EXPECT_EQ(Output(), expected);
+        }
+  // The progress text names the file in CP932 too.
+  ASSERT_GT(Progress.Calls.size(), 3u);
+  EXPECT_EQ(Progress.Calls[3], FileProgress(1, 1, fileName));
+}
+
+TEST_F(AnalysisRun, NoResultFilesGiveAnEmptyFileTheFinalTextAndOneBeep) {
+  struct Case {
+    const char* name;
+    std::string dir;
+  };
+  std::filesystem::create_directory(Dir.Path() / "empty");
+  std::filesystem::create_directory(Dir.Path() / "others");
+  fx::WriteBytes(Dir / "others/report.html", Lines({Event(AliceOpens)}));
+  const Case cases[] = {
+      {"empty folder", Dir / "empty"},
+      {"missing folder", Dir / "missing"},
+      {"no matching entry", Dir / "others"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Progress.Calls.clear();
+    Options.ResultDir = c.dir;
+    Options.OutputFile = Out / "\xE9\x9B\x86\xE8\xA8\x88\xE8\xA1\xA8.csv"; // 集計表.csv
+    fx::WriteBytes(Options.OutputFile, "left over from before\r\n");
+    RunAnalysis(Options, Progress);
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(Progress.Calls, (std::vector<std::string>{Enable, Finished("\x8FW\x8Cv\x95\\.csv"), Beep}));
+  }
+}
+
+TEST_F(AnalysisRun, LinkedStatusIsReadOnlyFromABareFileNameInTheFolder) {
+  struct Case {
+    const char* name;
+    std::string invitation;
+    std::vector<std::pair<std::string, std::string>> files;
+    bool found;
+  };
+  const std::string alice = "Alice";
+  const std::string status = fx::StatusSection("END1", alice, "7", "20", "5", "40");
+  const std::string invited = "<P>" + std::string(fx::Bob) + std::string(fx::PartyInvitation);
+  const std::string absolute = Dir / "abs.dat";
+  const Case cases[] = {
+      {"linked file holds the table", fx::InvitationLine("rep_link.dat"), {{"rep_link.dat", status}}, true},
+      {"linked file missing", fx::InvitationLine("rep_link.dat"), {}, false},
+      {"bold tags in lower case", fx::InvitationLine("rep_link.dat"),
+       {{"rep_link.dat", "<a name=\"end1\">\n<b>Alice</b>\n<table>\n" + fx::StatusRows("7", "20", "5", "40") +
+                             "</table>\n"}},
+       true},
+      {"name differs in letter case", fx::InvitationLine("rep_link.dat"),
+       {{"rep_link.dat", fx::StatusSection("END1", "alice", "7", "20", "5", "40")}}, false},
+      {"START section ends the reading", fx::InvitationLine("rep_link.dat"),
+       {{"rep_link.dat", fx::StatusSection("STA1", alice, "1", "1", "1", "1") + status}}, false},
+      {"END section before a START section", fx::InvitationLine("rep_link.dat"),
+       {{"rep_link.dat", status + fx::StatusSection("STA1", alice, "1", "1", "1", "1")}}, true},
+      {"second byte 0x5C of a double-byte name", fx::InvitationLine("rep_\x95\\.dat"),
+       {{"rep_\xE8\xA1\xA8.dat", status}}, true},
+      {"name with a folder", fx::InvitationLine("rep_x/rep_in.dat"), {{"rep_x/rep_in.dat", status}}, false},
+      {"name with a backslash", fx::InvitationLine("rep_x\\rep_in.dat"), {{"rep_x\\rep_in.dat", status}}, false},
+      {"absolute path", absolute + "\">" + invited, {{"abs.dat", status}}, false},
+      {"current folder", ".\">" + invited, {}, false},
+      {"parent folder", "..\">" + invited, {}, false},
+      {"empty name", invited + "<A HREF=rep_link.dat>x</A>", {{"rep_link.dat", status}}, false},
+  };
+  const TEvent aliceOpens{.Name = alice};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Dir.Path());
+    std::filesystem::create_directories(Dir.Path() / "rep_x");
+    Progress.Calls.clear();
+    fx::WriteBytes(Dir / "rep_1.html", Lines({Event(aliceOpens), Event(BobOpens), c.invitation}));
+    for (const auto& [name, content] : c.files) fx::WriteBytes(Dir / name, content);
+    Options.CommaSeparated = false;
+    Options.QuoteChar = 0;
+    Options.OutDate = false;
+
+    RunAnalysis(Options, Progress);
+
+    EXPECT_EQ(Progress.Calls, (std::vector<std::string>{Enable, Listing(1), Pump, FileProgress(1, 1, "rep_1.html"),
+                                                        Reading(alice), FileProgress(1, 1, "rep_1.html"), Pump, Pump,
+                                                        Finished("out.csv"), Beep}));
+    const std::string_view eno = c.found ? "7" : "0", level = c.found ? "20" : "0", trapLevel = c.found ? "5" : "0",
+                           dexterity = c.found ? "40" : "0";
+    EXPECT_EQ(Output(),
+              Row({"rep_1.html", alice, eno, level, trapLevel, dexterity, "3", fx::Needle, "85", Disarmed, fx::Herb},
+                  '\t') +
+                  Row({"rep_1.html", fx::Bob, eno, level, trapLevel, dexterity, "5", fx::Pebbles, fx::PredictionHit,
+                       Failed, fx::Herb},
+                      '\t'));
+  }
+}
+
+TEST_F(AnalysisRun, OutputThatCannotBeCreatedStopsBeforeAnythingElse) {
+  Put("rep_1.html", Lines({Event(AliceOpens)}));
+  std::filesystem::create_directory(Out.Path() / "folder.csv");
+  for (const std::string& path : {Out / "missing/out.csv", Out / "folder.csv"}) {
+    SCOPED_TRACE(path);
+    Options.OutputFile = path;
+    try {
+      RunAnalysis(Options, Progress);
+      ADD_FAILURE() << "no input-output error";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(std::string(error.what()).substr(0, path.size() + CannotCreate.size()),
+                path + std::string(CannotCreate));
+      EXPECT_EQ(error.FileName(), path);
+    }
+    EXPECT_TRUE(Progress.Calls.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(Out.Path() / "missing"));
+}
+
+TEST_F(AnalysisRun, ColumnOrderThatIsNoPermutationIsRejectedBeforeTheFileIsCreated) {
+  std::vector<std::string> doubled = Catalogue();
+  doubled[3] = doubled[2];
+  std::vector<std::string> foreign = Catalogue();
+  foreign[0] = "File";
+  std::vector<std::string> shortened = Catalogue();
+  shortened.pop_back();
+  for (const std::vector<std::string>& order : {doubled, foreign, shortened}) {
+    Options.ColumnOrder = order;
+    EXPECT_THROW(RunAnalysis(Options, Progress), std::invalid_argument);
+    EXPECT_FALSE(std::filesystem::exists(Options.OutputFile));
+    EXPECT_TRUE(Progress.Calls.empty());
+  }
+}
+
+TEST_F(AnalysisRun, ConversionErrorEndsTheRunKeepingTheLinesWritten) {
+  struct Case {
+    const char* name;
+    std::string secondFile;
+    std::string linkedFile;
+    std::string offending;
+    std::string errorFile;
+    int line;
+    std::string lastCall;
+  };
+  const TEvent wordLevel{.Name = std::string(fx::Carol), .Level = "\x8EO"}; // 三
+  const Case cases[] = {
+      {"chest level in a result file", Lines({Event(BobOpens), fx::DateLine("12", "3"), Event(wordLevel)}), "",
+       "\x8EO", "rep_2.html", 3, FileProgress(2, 2, "rep_2.html")},
+      {"status value in the linked file", Lines({Event(BobOpens), fx::InvitationLine("rep_link.dat")}),
+       Lines({"<A NAME=\"END1\">", "<B>" + std::string(fx::Bob) + "</B>", "<TABLE>"}) +
+           fx::StatusRows("7", "x", "5", "40") + "</TABLE>\n",
+       "x", "rep_link.dat", 5, Reading(fx::Bob)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Progress.Calls.clear();
+    Put("rep_1.html", Lines({Event(AliceOpens)}) + AliceSection);
+    Put("rep_2.html", c.secondFile);
+    if (!c.linkedFile.empty()) Put("rep_link.dat", c.linkedFile);
+    Options.QuoteChar = 0;
+    try {
+      RunAnalysis(Options, Progress);
+      ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(std::string(error.what()), "'" + c.offending + "'" + std::string(fx::NotAnInteger));
+      EXPECT_EQ(error.FileName(), Dir / c.errorFile);
+      EXPECT_EQ(error.LineNumber(), c.line);
+    }
+    // The output file is closed and holds the lines of the files before the failure.
+    EXPECT_EQ(Output(), Row({"rep_1.html", fx::Alice, "10", "15", "4", "30", "3", fx::Needle, "85", Disarmed,
+                             fx::Herb, "0"}));
+    ASSERT_FALSE(Progress.Calls.empty());
+    EXPECT_EQ(Progress.Calls.back(), c.lastCall);
+  }
+}
+
+TEST_F(AnalysisRun, WriteFailureIsReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Put("rep_1.html", Lines({Event(AliceOpens)}));
+  Options.OutputFile = "/dev/full";
+  try {
+    RunAnalysis(Options, Progress);
+    ADD_FAILURE() << "no input-output error";
+  } catch (const EInOutError& error) {
+    EXPECT_NE(std::string(error.what()).find(CannotWrite), std::string::npos);
+    EXPECT_EQ(error.FileName(), "/dev/full");
+  }
+  // The final text was shown; the failure to write the file then ends the run before its beep.
+  ASSERT_FALSE(Progress.Calls.empty());
+  EXPECT_EQ(Progress.Calls.back(), Finished("full"));
+}
+
+TEST_F(AnalysisRun, GoldenFolderGivesTheExpectedFile) {
+  const std::filesystem::path data = std::filesystem::path(BRELM_TEST_DATA_DIR) / "run_golden";
+  Options.ResultDir = data.string();
+  RunAnalysis(Options, Progress);
+  EXPECT_EQ(Output(), fx::ReadBytes(data / "expected.csv"));
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "DelimitedOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "BrelmErrors.h"
+#include "Morvik_Function_Unit.h"
+#include "ResultFileFixtures.h"
+
+namespace {
+
+constexpr std::string_view CannotCreate = " \x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"; //  を作成できません
+constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
+
+TEST(ColumnCatalogue, HoldsTheTwelveColumnsInTheirFixedOrder) {
+  EXPECT_EQ(ColumnNames(), std::vector<std::string>(std::begin(fx::Columns), std::end(fx::Columns)));
+}
+
+TEST(CsvFields, TextFieldIsFramedAndDoublesOnlyItsOwnQuote) {
+  struct Case {
+    const char* name;
+    std::string text;
+    char quote;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"prediction hit in double quotes", std::string(fx::PredictionHit), '"', "\"\x97\\\x91\xAA\x93I\x92\x86\x81I\""},
+      {"double quotes doubled, single kept", "a\"b'c", '"', "\"a\"\"b'c\""},
+      {"single quotes doubled, double kept", "a\"b'c", '\'', "'a\"b''c'"},
+      {"quote at both ends", "\"x\"", '"', "\"\"\"x\"\"\""},
+      {"separators and line breaks stay inside quotes", "a,b\tc\r\nd", '"', "\"a,b\tc\r\nd\""},
+      {"empty text in double quotes", "", '"', "\"\""},
+      {"empty text in single quotes", "", '\'', "''"},
+      {"bare text keeps every byte", "a\"b',c\t\x95\\", '\0', "a\"b',c\t\x95\\"},
+      {"bare empty text", "", '\0', ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool comma : {true, false}) {
+      TCsvLine line;
+      AddCsvText(line, c.text, comma, c.quote);
+      EXPECT_EQ(line.Bytes, c.expected);
+      EXPECT_EQ(line.FieldCount, 1);
+    }
+  }
+  TCsvLine prediction;
+  AddCsvText(prediction, fx::PredictionHit, true, '"');
+  EXPECT_EQ(prediction.Bytes.size(), 12u);
+}
+
+TEST(CsvFields, IntegerFieldIsBareDecimal) {
+  struct Case {
+    std::int32_t value;
+    std::string expected;
+  };
+  const Case cases[] = {{0, "0"},   {7, "7"}, {100, "100"}, {-2, "-2"}, {INT_MAX, "2147483647"},
+                        {INT_MIN, "-2147483648"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TCsvLine line;
+    AddCsvInt(line, c.value, true);
+    EXPECT_EQ(line.Bytes, c.expected);
+    EXPECT_EQ(line.FieldCount, 1);
+  }
+}
+
+TEST(CsvFields, FieldsAfterTheFirstGetOneSeparatorEach) {
+  TCsvLine comma;
+  AddCsvText(comma, "", true, '\0');
+  AddCsvInt(comma, 5, true);
+  AddCsvText(comma, "", true, '\0');
+  AddCsvText(comma, "a", true, '\'');
+  AddCsvInt(comma, -1, true);
+  EXPECT_EQ(comma.Bytes, ",5,,'a',-1");
+  EXPECT_EQ(comma.FieldCount, 5);
+
+  TCsvLine tab;
+  AddCsvText(tab, "x,y", false, '"');
+  AddCsvInt(tab, 12, false);
+  AddCsvText(tab, "", false, '\0');
+  EXPECT_EQ(tab.Bytes, "\"x,y\"\t12\t");
+  EXPECT_EQ(tab.FieldCount, 3);
+}
+
+class OutputFile : public testing::Test {
+protected:
+  fx::TTempDir Dir;
+  std::string Path = Dir / "out.csv";
+};
+
+TEST_F(OutputFile, WritesEachLineWithCrLfAndNothingElse) {
+  fx::WriteBytes(Path, "an older and longer file that must be emptied\r\n");
+  TOutputFile file(Path);
+  file.WriteLine("\"a\",1");
+  file.WriteLine("");
+  file.WriteLine("\x95\\\t\x81@");
+  file.Close();
+  EXPECT_EQ(fx::ReadBytes(Path), "\"a\",1\r\n\r\n\x95\\\t\x81@\r\n");
+}
+
+TEST_F(OutputFile, NoLineLeavesAnEmptyFile) {
+  fx::WriteBytes(Path, "old");
+  TOutputFile file(Path);
+  file.Close();
+  EXPECT_EQ(fx::ReadBytes(Path), "");
+}
+
+TEST_F(OutputFile, ManyLinesArriveWholeAndInOrder) {
+  std::string expected;
+  {
+    TOutputFile file(Path);
+    for (int i = 0; i < 30000; ++i) {
+      const std::string line = std::to_string(i) + ",\"" + std::string(static_cast<std::size_t>(i % 50), 'x') + "\"";
+      file.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    file.Close();
+  }
+  EXPECT_EQ(fx::ReadBytes(Path), expected);
+}
+
+TEST_F(OutputFile, LinesWrittenStayWhenTheFileIsNotClosedExplicitly) {
+  {
+    TOutputFile file(Path);
+    file.WriteLine("1,2");
+  }
+  EXPECT_EQ(fx::ReadBytes(Path), "1,2\r\n");
+}
+
+TEST_F(OutputFile, FileThatCannotBeCreatedRaisesInOutErrorNamingIt) {
+  const std::string path = Dir / "missing/out.csv";
+  try {
+    TOutputFile file(path);
+    ADD_FAILURE() << "no input-output error";
+  } catch (const EInOutError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.substr(0, path.size() + CannotCreate.size()), path + std::string(CannotCreate));
+    EXPECT_NE(message.find(std::strerror(ENOENT)), std::string::npos) << message;
+    EXPECT_EQ(error.FileName(), path);
+  }
+}
+
+TEST_F(OutputFile, WriteFailureRaisesInOutError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TOutputFile file("/dev/full");
+  file.WriteLine("1");
+  try {
+    file.Close();
+    ADD_FAILURE() << "no input-output error";
+  } catch (const EInOutError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.substr(0, 9 + CannotWrite.size()), "/dev/full" + std::string(CannotWrite));
+    EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
+    EXPECT_EQ(error.FileName(), "/dev/full");
+  }
+}
+
+} // namespace
