@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "BrelmErrors.h"
@@ -117,6 +118,23 @@ private:
   std::size_t LastRejected = npos;
 };
 
+// NormalizeCase with "<P>", then "<BR>", then "<FONT", in one visit of each "<" instead of three
+// passes. Each tag holds one "<", at its start, so matches never overlap, and a rewrite changes
+// only letter case, which makes or breaks no match of another tag: the result is the same.
+void NormalizeTags(std::string& text) {
+  static const sjis::TCaselessPattern tags[] = {sjis::TCaselessPattern(cp932::Paragraph),
+                                                sjis::TCaselessPattern(cp932::LineBreak),
+                                                sjis::TCaselessPattern(cp932::FontStart)};
+  static const std::string_view spellings[] = {cp932::Paragraph, cp932::LineBreak, cp932::FontStart};
+  for (std::size_t at = text.find('<'); at != npos; at = text.find('<', at + 1)) {
+    for (std::size_t tag = 0; tag < std::size(tags); ++tag) {
+      if (!tags[tag].MatchesAt(text, at)) continue;
+      if (sjis::IsCharBoundary(text, at)) spellings[tag].copy(text.data() + at, spellings[tag].size());
+      break;
+    }
+  }
+}
+
 std::int32_t WrappingDate(std::int32_t year, std::int32_t month) {
   // 32-bit arithmetic wraps, as the stored dates always have.
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(year) * 100u + static_cast<std::uint32_t>(month));
@@ -133,9 +151,7 @@ void ClearCharaList(TBrelmCharaList* list) {
 }
 
 bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
-  NormalizeCase(text, cp932::Paragraph, false);
-  NormalizeCase(text, cp932::LineBreak, false);
-  NormalizeCase(text, cp932::FontStart, false);
+  NormalizeTags(text);
   ClearUnlockBoxList(&boxes);
 
   // The first event must open the line's first paragraph, with no font tag before it.
@@ -150,6 +166,8 @@ bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
       lineBreak(cp932::LineBreak), itemObtained(cp932::ItemObtained);
   TChestSentenceFinder nextEvent;
   std::size_t lastCloseFrom = npos, lastCloseItem = npos, lastClose = npos;
+  const std::size_t textLimit = 2 * text.size() + RecordTextSlack;
+  std::size_t textBytes = 0;
 
   bool appended = false;
   do {
@@ -203,6 +221,8 @@ bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
     cursor.Skip(box.CharaName.size() + 2);
     box.Contents = cursor.Before(itemObtained.Find(cursor));
     cursor.DeleteThrough(paragraph.Find(cursor), paragraph.size());
+    textBytes += box.CharaName.size() + box.TrapType.size() + box.Contents.size();
+    if (textBytes > textLimit) throw std::length_error("chest-opening records overlap beyond the line's length");
   } while (nextEvent.Find(cursor) != npos);
 
   return appended;
@@ -256,6 +276,49 @@ bool ParseCharaStatus(std::string& tableText, TBrelmChara& chara) {
   return complete;
 }
 
+void TGatheredTable::Begin(const std::string& line, int lineNumber) {
+  Text = line;
+  LineStarts.assign(1, 0);
+  FirstLine = lineNumber;
+}
+
+void TGatheredTable::Append(const std::string& line) {
+  LineStarts.push_back(Text.size());
+  AppendText(Text, line);
+}
+
+namespace {
+
+bool FailsWith(std::string_view tableText, std::string_view message) {
+  std::string text(tableText);
+  TBrelmChara scratch;
+  try {
+    ParseCharaStatus(text, scratch);
+  } catch (const EConvertError& error) {
+    return message == error.what();
+  }
+  return false;
+}
+
+} // namespace
+
+bool ParseGatheredStatus(const TGatheredTable& table, const std::string& fileName, TBrelmChara& chara) {
+  std::string text = table.Text;
+  try {
+    return ParseCharaStatus(text, chara);
+  } catch (EConvertError& error) {
+    // The offending value stands on the first line through which the table fails the same way.
+    std::size_t low = 0, high = table.LineStarts.size() - 1;
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (FailsWith(std::string_view(table.Text).substr(0, table.LineStarts[mid + 1]), error.what())) high = mid;
+      else low = mid + 1;
+    }
+    error.SetLocation(fileName, table.FirstLine + static_cast<int>(low));
+    throw;
+  }
+}
+
 namespace {
 
 constexpr std::string_view AnchorStart = "<A NAME=";
@@ -276,7 +339,8 @@ bool ReadCharaStatus(const std::string& fileName, TBrelmCharaList* list, const s
   TLineReader reader(fileName);
   try {
     TBrelmChara working;
-    std::string line, table, normalized;
+    TGatheredTable table;
+    std::string line, normalized;
     for (;;) {
       std::size_t anchor = npos;
       while (anchor == npos) {
@@ -287,11 +351,11 @@ bool ReadCharaStatus(const std::string& fileName, TBrelmCharaList* list, const s
       if (kind == "STA" && !allSections) return !list->empty();
       if (kind != "END" && kind != "STA") continue;
 
-      table = line;
+      table.Begin(line, reader.LineNumber());
       bool nameSeen = !nameFilter, accepted = false, skipped = false;
       bool lastHasEnd = HasTableEnd(line);
       while (!lastHasEnd && reader.ReadLine(line)) {
-        AppendText(table, line);
+        table.Append(line);
         lastHasEnd = HasTableEnd(line);
         if (accepted) continue;
         if (!nameSeen) {
@@ -310,7 +374,7 @@ bool ReadCharaStatus(const std::string& fileName, TBrelmCharaList* list, const s
           break;
         }
       }
-      if (!skipped && ParseCharaStatus(table, working)) list->push_back(working);
+      if (!skipped && ParseGatheredStatus(table, fileName, working)) list->push_back(working);
     }
   } catch (EBrelmError& error) {
     error.SetLocation(fileName, reader.LineNumber());

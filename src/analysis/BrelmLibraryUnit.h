@@ -32,10 +32,17 @@ inline constexpr std::int32_t PredictionHitProbability = 101;
 void ClearUnlockBoxList(TBrelmUnlockBoxList* list);
 void ClearCharaList(TBrelmCharaList* list);
 
+// Each event's item runs up to the next item sentence, so a line of many events and a single
+// item sentence at its end would give records whose texts overlap, quadratic in the line's
+// length. Records are refused once their texts exceed twice the text they came from plus this;
+// the records of real files never overlap and stay below the text they came from.
+inline constexpr std::size_t RecordTextSlack = std::size_t{16} << 20;
+
 // Reads every chest-opening event of one line into boxes (emptied first) and leaves in text
 // what follows the last event read. True when at least one record was appended. A chest level
 // or probability that is not an integer raises EConvertError; the records appended so far
-// stay, the last one partly filled.
+// stay, the last one partly filled. Records whose texts grow beyond twice the line's length
+// plus RecordTextSlack raise std::length_error.
 bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes);
 
 // year * 100 + month of a "アストローナ暦" date, or 0 when none can be read.
@@ -44,6 +51,21 @@ std::int32_t ParseCalendarDate(std::string& text);
 // Parses one gathered status table into chara; true when all four status rows were found.
 // Fields of rows found are written even when the result is false. tableText is left changed.
 bool ParseCharaStatus(std::string& tableText, TBrelmChara& chara);
+
+// A status table gathered line by line from a file, with where each line begins in Text, so
+// that a conversion error can name the line that holds the offending value.
+struct TGatheredTable {
+  std::string Text;
+  std::vector<std::size_t> LineStarts;
+  int FirstLine = 0; // 1-based number of the line gathered first
+
+  void Begin(const std::string& line, int lineNumber);
+  void Append(const std::string& line);
+};
+
+// ParseCharaStatus on table.Text; an EConvertError then carries fileName and the number of
+// the line whose value did not convert.
+bool ParseGatheredStatus(const TGatheredTable& table, const std::string& fileName, TBrelmChara& chara);
 
 // Reads the status tables of fileName's "END" sections (and "STA" ones when allSections is
 // true; otherwise the first "STA" section ends the reading) into list, emptied first. An

@@ -5,7 +5,7 @@
 #include "ShiftJis.h"
 
 void RemoveTag(std::string& text, std::string_view tagName) {
-  const std::string opener = "<" + sjis::AsciiUpper(tagName);
+  const std::string opener = '<' + sjis::AsciiUpper(tagName);
   const std::size_t overlap = opener.size() - 1;
 
   // kept holds the text before `in` with the tags removed so far. It never contains a whole

@@ -1,10 +1,12 @@
 #include "UnlockAnalysisUnit.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cerrno>
+#include <stdexcept>
 
 #include "BrelmErrors.h"
 #include "BrelmLibraryUnit.h"
+#include "CollectedNames.h"
 #include "Cp932Text.h"
 #include "LineReader.h"
 #include "Morvik_Function_Unit.h"
@@ -20,6 +22,7 @@ public:
 
   void Run() {
     while (Reader.ReadLine(Line)) {
+      BytesRead += Line.size();
       TakeDate();
       TakeEvents();
       ApplyDeletionNotice();
@@ -42,7 +45,14 @@ private:
   }
 
   void TakeEvents() {
-    if (sjis::FindChar(Line, cp932::ChestOpened) == npos || !ParseUnlockBoxes(Line, Boxes)) return;
+    if (sjis::FindChar(Line, cp932::ChestOpened) == npos) return;
+    bool parsed = false;
+    try {
+      parsed = ParseUnlockBoxes(Line, Boxes);
+    } catch (const std::length_error&) {
+      RaiseTooLarge();
+    }
+    if (!parsed) return;
     for (const TBrelmUnlockBox& box : Boxes) {
       TUnlockAnalysis& record = Records.emplace_back();
       record.Year = Year;
@@ -53,9 +63,16 @@ private:
       record.Unlocked = box.Unlocked;
       record.TrapType = box.TrapType;
       record.Contents = box.Contents;
-      // Only whether some opener's name matches ever counts, so each name is kept once.
-      if (Names.insert(box.CharaName).second) NameLines.emplace_back("<B>" + box.CharaName + "</B>");
+      Names.Add(box.CharaName);
+      RecordTextBytes += box.CharaName.size() + box.TrapType.size() + box.Contents.size();
     }
+    if (RecordTextBytes > 2 * BytesRead + RecordTextSlack) RaiseTooLarge();
+  }
+
+  // Records whose texts overlap far beyond the file's text: reading on would exhaust memory,
+  // and the output would be as large.
+  [[noreturn]] void RaiseTooLarge() const {
+    throw EInOutError(EInOutError::TOperation::Read, Reader.FileName(), EFBIG);
   }
 
   void ApplyDeletionNotice() {
@@ -85,36 +102,30 @@ private:
 
   static bool HasTableEnd(std::string_view line) { return sjis::FindBytesUpper(line, "</TABLE>") != npos; }
 
-  bool HasCollectedName(std::string_view line) const {
-    if (sjis::FindCaseless(line, "<B>") == npos) return false;
-    return std::any_of(NameLines.begin(), NameLines.end(),
-                       [&](const sjis::TCaselessPattern& name) { return name.FindIn(line) != npos; });
-  }
-
   // Gathers an END section from its anchor line through the line that ends its table. A table
   // that no collected name introduced is passed over and leaves nothing gathered.
   void ReadSection() {
-    Gathered = Line;
+    Gathered.Begin(Line, Reader.LineNumber());
     bool nameSeen = false, taken = false;
     bool lastHasEnd = HasTableEnd(Line);
     while (!lastHasEnd && Reader.ReadLine(Line)) {
-      AppendText(Gathered, Line);
+      Gathered.Append(Line);
       lastHasEnd = HasTableEnd(Line);
       if (taken) continue;
-      nameSeen = nameSeen || HasCollectedName(Line);
+      nameSeen = nameSeen || Names.FoundIn(Line);
       if (TableStart.FindIn(Line) == npos) continue;
       if (nameSeen) {
         taken = true;
         continue;
       }
       while (!lastHasEnd && Reader.ReadLine(Line)) lastHasEnd = HasTableEnd(Line);
-      Gathered.clear();
+      Gathered.Text.clear();
       return;
     }
   }
 
   void MergeStatus() {
-    if (Gathered.empty() || !ParseCharaStatus(Gathered, Status)) return;
+    if (Gathered.Text.empty() || !ParseGatheredStatus(Gathered, Reader.FileName(), Status)) return;
     for (TUnlockAnalysis& record : Records) {
       if (record.CharaName != Status.Name) continue;
       record.Level = Status.Level;
@@ -128,12 +139,13 @@ private:
   TUnlockAnalysisList& Records;
   const sjis::TCaselessPattern TableStart{"<TABLE"};
   std::string Line;
-  std::string Gathered;
+  TGatheredTable Gathered;
   std::int32_t Year = 0;
   std::int32_t Month = 0;
   TBrelmUnlockBoxList Boxes;
-  std::unordered_set<std::string> Names;
-  std::vector<sjis::TCaselessPattern> NameLines;
+  TCollectedNames Names;
+  std::size_t BytesRead = 0;       // of the lines read outside status sections
+  std::size_t RecordTextBytes = 0; // of the names, traps and items of the records
   TBrelmChara Status;
 };
 

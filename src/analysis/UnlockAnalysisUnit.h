@@ -31,4 +31,6 @@ void ClearAnalysisList(TUnlockAnalysisList* list);
 // Replaces records with the events of the result file at fileName and returns their number;
 // 0 when fileName names no existing file (a folder included). Errors (EConvertError,
 // EInOutError) carry the file and line; records appended before an error stay in the list.
+// Records whose texts overlap beyond twice the text read plus RecordTextSlack (a file crafted
+// so that output would grow with the square of its size) raise EInOutError with EFBIG.
 std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList& records);

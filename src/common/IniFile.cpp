@@ -214,7 +214,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   entry += value;
   const std::size_t header = FindSection(section);
   if (header == npos) {
-    Lines.push_back("[" + std::string(section) + "]");
+    Lines.push_back('[' + std::string(section) + ']');
     Lines.push_back(std::move(entry));
   } else if (const std::size_t line = FindKey(header, key); line != npos) {
     // The key keeps the spelling it has in the file.

@@ -1,5 +1,6 @@
 #include "ShiftJis.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -20,6 +21,11 @@ constexpr std::array<char, 256> UpperTable = [] {
   return table;
 }();
 
+// How far a byte search compares in place before it hands over to memmem. Most searches of
+// the parsers end within a few bytes (the marker that follows the one just read), where
+// memmem's set-up costs more than the whole search.
+constexpr std::size_t NearBytes = 64;
+
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -33,6 +39,22 @@ std::size_t FindFirstByte(std::string_view text, char first, bool folded, std::s
   const char upper = UpperTable[Byte(first)];
   for (std::size_t i = from; i < text.size(); ++i)
     if (UpperTable[Byte(text[i])] == upper) return i;
+  return npos;
+}
+
+// The first place at or after from where the text holds upper, comparing the text's bytes in
+// upper case where folds(k) is true for the pattern byte k. upper is upper case there.
+template <typename TFolds>
+std::size_t FindFolded(std::string_view text, std::string_view upper, TFolds folds, std::size_t from) {
+  if (upper.empty() || from > text.size() || text.size() - from < upper.size()) return npos;
+  const std::size_t starts = text.size() - upper.size() + 1;
+  for (std::size_t i = from; i < starts; ++i) {
+    i = FindFirstByte(text, upper[0], folds(0), i);
+    if (i == npos || i >= starts) return npos;
+    std::size_t k = 1;
+    while (k < upper.size() && (folds(k) ? UpperTable[Byte(text[i + k])] : text[i + k]) == upper[k]) ++k;
+    if (k == upper.size()) return i;
+  }
   return npos;
 }
 
@@ -58,20 +80,19 @@ bool IsCharBoundary(std::string_view text, std::size_t pos) {
 
 std::size_t FindBytes(std::string_view text, std::string_view pattern, std::size_t from) {
   if (pattern.empty() || from > text.size() || text.size() - from < pattern.size()) return npos;
-  const void* hit = ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+  const std::size_t starts = text.size() - pattern.size() + 1;
+  const std::size_t nearEnd = std::min(starts, from + NearBytes);
+  for (std::size_t at = from; at < nearEnd; ++at)
+    if (text[at] == pattern.front() && text[at + pattern.size() - 1] == pattern.back() &&
+        text.substr(at, pattern.size()) == pattern)
+      return at;
+  if (nearEnd == starts) return npos;
+  const void* hit = ::memmem(text.data() + nearEnd, text.size() - nearEnd, pattern.data(), pattern.size());
   return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : npos;
 }
 
 std::size_t FindBytesUpper(std::string_view text, std::string_view upperPattern, std::size_t from) {
-  if (upperPattern.empty()) return npos;
-  for (std::size_t i = from; i + upperPattern.size() <= text.size(); ++i) {
-    i = FindFirstByte(text, upperPattern[0], true, i);
-    if (i == npos || i + upperPattern.size() > text.size()) return npos;
-    std::size_t k = 1;
-    while (k < upperPattern.size() && UpperTable[Byte(text[i + k])] == upperPattern[k]) ++k;
-    if (k == upperPattern.size()) return i;
-  }
-  return npos;
+  return FindFolded(text, upperPattern, [](std::size_t) { return true; }, from);
 }
 
 std::size_t FindChar(std::string_view text, std::string_view pattern, std::size_t from) {
@@ -81,14 +102,17 @@ std::size_t FindChar(std::string_view text, std::string_view pattern, std::size_
 }
 
 TCaselessPattern::TCaselessPattern(std::string_view pattern)
-    : Pattern(pattern), FoldMask(pattern.size(), '\0') {
+    : Pattern(pattern), FoldMask(pattern.size(), '\0'), Upper(pattern) {
   // Trail bytes never fold, even where they look like letters.
   for (std::size_t i = 0; i < Pattern.size(); ++i) {
     if (IsLeadByte(Byte(Pattern[i])) && i + 1 < Pattern.size()) {
       ++i;
       continue;
     }
-    FoldMask[i] = IsAsciiLetter(Pattern[i]) ? '\1' : '\0';
+    if (!IsAsciiLetter(Pattern[i])) continue;
+    FoldMask[i] = '\1';
+    Upper[i] = UpperTable[Byte(Pattern[i])];
+    Folds = true;
   }
 }
 
@@ -99,18 +123,15 @@ std::size_t TCaselessPattern::FindIn(std::string_view text, std::size_t from) co
 }
 
 std::size_t TCaselessPattern::FindMatch(std::string_view text, std::size_t from) const {
-  if (Pattern.empty()) return npos;
-  if (FoldMask.find('\1') == std::string::npos) return FindBytes(text, Pattern, from);
-  for (std::size_t i = from; i + Pattern.size() <= text.size(); ++i) {
-    i = FindFirstByte(text, Pattern[0], FoldMask[0] != '\0', i);
-    if (i == npos || i + Pattern.size() > text.size()) return npos;
-    std::size_t k = 1;
-    while (k < Pattern.size() && (FoldMask[k] ? UpperTable[Byte(text[i + k])] == UpperTable[Byte(Pattern[k])]
-                                              : text[i + k] == Pattern[k]))
-      ++k;
-    if (k == Pattern.size()) return i;
-  }
-  return npos;
+  if (!Folds) return FindBytes(text, Pattern, from);
+  return FindFolded(text, Upper, [this](std::size_t k) { return FoldMask[k] != '\0'; }, from);
+}
+
+bool TCaselessPattern::MatchesAt(std::string_view text, std::size_t at) const {
+  if (at > text.size() || text.size() - at < Pattern.size()) return false;
+  for (std::size_t k = 0; k < Pattern.size(); ++k)
+    if ((FoldMask[k] != '\0' ? UpperTable[Byte(text[at + k])] : text[at + k]) != Upper[k]) return false;
+  return true;
 }
 
 std::size_t FindCaseless(std::string_view text, std::string_view pattern, std::size_t from) {

@@ -40,11 +40,15 @@ public:
   std::size_t FindIn(std::string_view text, std::size_t from = 0) const;
   // The same comparison at any byte, for callers that judge alignment themselves.
   std::size_t FindMatch(std::string_view text, std::size_t from = 0) const;
+  // True when the comparison holds at position at, whatever the alignment.
+  bool MatchesAt(std::string_view text, std::size_t at) const;
   std::size_t size() const { return Pattern.size(); }
 
 private:
   std::string Pattern;
   std::string FoldMask; // 1 where the pattern byte is a single-byte letter
+  std::string Upper;    // the pattern with those letters in upper case
+  bool Folds = false;   // the pattern has such a letter
 };
 
 std::size_t FindCaseless(std::string_view text, std::string_view pattern, std::size_t from = 0);

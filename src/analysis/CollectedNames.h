@@ -1,0 +1,35 @@
+// The names of the chest openers that the result-file scan has collected, looked for in the
+// lines of a status section as "<B>" name "</B>" by the case-insensitive search. A file can
+// collect many thousands of names, so a line is searched for all of them in one walk, in time
+// that grows with the line and not with the number of names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TCollectedNames {
+public:
+  // A name that differs from one already held only in the letter case of ASCII letters is
+  // found in the same places, so it is held once.
+  void Add(std::string_view name);
+
+  // True when line holds "<B>", a held name and "</B>" in a row, starting on a character
+  // boundary, with ASCII letters compared without regard to case.
+  bool FoundIn(std::string_view line) const;
+
+private:
+  // A polynomial hash modulo two primes below 2^31, so that every product fits in 64 bits.
+  struct THash {
+    std::uint64_t H1 = 0, H2 = 0;
+    THash Append(char c) const;
+    THash Minus(const THash& earlier, std::size_t length) const; // of the bytes between
+    std::uint64_t Key() const { return H1 << 32 | H2; }
+  };
+
+  std::unordered_map<std::uint64_t, std::vector<std::string>> ByHash; // case-folded names
+  std::vector<std::size_t> CloseCounts; // distinct numbers of "</B>" inside the names, ascending
+};
