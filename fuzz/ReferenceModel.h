@@ -3,6 +3,7 @@
 // cursor, no remembered search and no seam handling. Quadratic, so fed only small inputs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
