@@ -247,7 +247,7 @@ std::string SettingsFilePath(const std::string& executablePath) {
   std::string config;
   const char* xdgConfig = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG specification says.
+  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base-directory rules say.
   if (xdgConfig != nullptr && xdgConfig[0] == '/') config = xdgConfig;
   else if (home != nullptr && home[0] != '\0') config = JoinPath(home, ".config");
   else return path;
