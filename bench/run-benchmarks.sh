@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times brelm-unlock-cli over a synthetic corpus of result files against grep and cat on the
-# same files, measures its peak memory, and checks that a line twice as long takes about twice
-# the time. The corpus is generated once and kept in the build folder; the page cache is warmed
-# before anything is timed, and each figure is the best of several runs.
+# same files, measures its peak memory, checks that a line twice as long takes about twice the
+# time, and times a run through the dialog. The corpus is generated once and kept in the build
+# folder; the page cache is warmed before anything is timed, and each figure is the best of
+# several runs.
 #
 #   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--runs N] [--seed N] [--build-dir DIR]
 #
@@ -154,3 +155,12 @@ echo "peak memory (64 MB + 3 x the longest line):"
 echo "  corpus:     $cli_rss kB, limit $(limit "$longest") kB: $(verdict "$cli_rss" "$(limit "$longest")" '<=')"
 echo "  10 MB line: $l10_rss kB, limit $(limit "$l10_longest") kB: $(verdict "$l10_rss" "$(limit "$l10_longest")" '<=')"
 echo "  20 MB line: $l20_rss kB, limit $(limit "$l20_longest") kB: $(verdict "$l20_rss" "$(limit "$l20_longest")" '<=')"
+
+# The run through the real dialog needs a build with the dialog (the release preset has it).
+if grep -q '^BRELM_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake --build "$build" --target brelm-dialog-bench >/dev/null
+  echo "the run through the dialog (100,000 events, best of 5):"
+  QT_QPA_PLATFORM=offscreen "$build/bench/brelm-dialog-bench" -silent 2>&1 | sed -n 's/^QINFO *: [^)]*) /  /p'
+else
+  echo "the run through the dialog: skipped, $build has no dialog (configure it with BRELM_BUILD_GUI=ON)"
+fi

@@ -301,6 +301,7 @@ void TMainForm::OnAnalysisExecute() {
     options.OutDate = m_DateCheckBox->isChecked();
     options.ColumnOrder = ColumnOrder();
     m_Running = true;
+    m_LastPump.invalidate();
     RunAnalysis(options, *this);
     m_Running = false;
 
@@ -342,12 +343,12 @@ void TMainForm::ShowStatus(const std::string& text) {
 }
 
 void TMainForm::PumpMessages() {
-  // At most one repaint of the whole window per display frame; the status bar's own update
-  // and every pending event are handled on each call.
-  if (!m_LastRepaint.isValid() || m_LastRepaint.elapsed() >= FrameMilliseconds) {
-    repaint();
-    m_LastRepaint.start();
-  }
+  // Handling the window's messages costs more than writing an event's line does. The screen
+  // shows a change once per display frame, so that is how often the window is repainted and
+  // its messages are handled; the first call of a run always does both.
+  if (m_LastPump.isValid() && m_LastPump.elapsed() < FrameMilliseconds) return;
+  m_LastPump.start();
+  repaint();
   QCoreApplication::processEvents();
 }
 

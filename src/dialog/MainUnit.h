@@ -108,5 +108,5 @@ private:
   QString m_SaveInitialDir;          // from the settings
   bool m_Running = false;
   bool m_Placed = false;             // centred on its first showing
-  QElapsedTimer m_LastRepaint;
+  QElapsedTimer m_LastPump;          // PumpMessages last repainted and handled messages
 };

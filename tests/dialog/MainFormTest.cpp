@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QStorageInfo>
@@ -52,6 +53,19 @@ protected:
   }
 };
 
+// Counts the paint events of one widget.
+class TPaintCount : public QObject {
+public:
+  explicit TPaintCount(QWidget& widget) { widget.installEventFilter(this); }
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 } // namespace
 
 class MainFormTest : public QObject {
@@ -70,6 +84,7 @@ private slots:
   void optionMapping_data();
   void optionMapping();
   void wholeAnalysis();
+  void pumpMessagesOncePerFrame();
   void cancelledSaveDialog();
   void saveDialog();
   void overwriteAsksFirst();
@@ -332,6 +347,29 @@ void MainFormTest::wholeAnalysis() {
   QVERIFY(form->m_StatusBar->isEnabled());
   QCOMPARE(form->m_StatusBar->currentMessage(), u"解析を終了し、「out.csv」に保存しました。"_s);
   QVERIFY(QFile::exists(Native(*Dir / "out.csv")));
+}
+
+// A run pumps once per event; the window is repainted and its messages handled at most once
+// per display frame, and a message posted in the meantime is handled at the next frame.
+void MainFormTest::pumpMessagesOncePerFrame() {
+  const auto form = NewForm();
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  TPaintCount paints(*form);
+  bool handled = false;
+  QTimer::singleShot(0, form.get(), [&] { handled = true; });
+
+  QElapsedTimer elapsed;
+  elapsed.start();
+  form->PumpMessages();
+  QVERIFY(handled);
+  QCOMPARE(paints.Count, 1);
+  handled = false;
+  QTimer::singleShot(0, form.get(), [&] { handled = true; });
+  while (!handled && elapsed.elapsed() < 1000) form->PumpMessages();
+  QVERIFY(handled);
+  QVERIFY2(elapsed.elapsed() >= 16, "messages were handled again within one frame");
+  QCOMPARE(paints.Count, 2);
 }
 
 void MainFormTest::cancelledSaveDialog() {
