@@ -105,7 +105,7 @@ private:
     }
   }
 
-  void WriteLine(const std::string& line) {
+  void WriteLine(std::string_view line) {
     if (Options.LineTransform) Output.WriteLine(Options.LineTransform(line));
     else Output.WriteLine(line);
   }
@@ -119,12 +119,15 @@ private:
     return std::move(line.Bytes);
   }
 
-  std::string BuildLine(const TUnlockAnalysis& r, const std::string& fileName) const {
+  // The line is built in one buffer kept for the whole run, valid until the next call.
+  std::string_view BuildLine(const TUnlockAnalysis& r, const std::string& fileName) {
     const bool comma = Options.CommaSeparated;
     const char quote = Options.QuoteChar;
     // Events without a status of their own take the status read from the linked file, if any.
     const bool own = r.ENo > 0;
-    TCsvLine line;
+    TCsvLine& line = Line;
+    line.Bytes.clear();
+    line.FieldCount = 0;
     for (int column : OutputColumns) {
       switch (column) {
       case ResultFile: AddCsvText(line, fileName, comma, quote); break;
@@ -149,7 +152,7 @@ private:
         break;
       }
     }
-    return std::move(line.Bytes);
+    return line.Bytes;
   }
 
   const TAnalysisOptions& Options;
@@ -160,6 +163,7 @@ private:
   TUnlockAnalysisList AnalysisList;
   TBrelmCharaList CharaList;
   TBrelmChara LinkedStatus;
+  TCsvLine Line;
 };
 
 } // namespace

@@ -127,9 +127,12 @@ void NormalizeTags(std::string& text) {
                                                 sjis::TCaselessPattern(cp932::FontStart)};
   static const std::string_view spellings[] = {cp932::Paragraph, cp932::LineBreak, cp932::FontStart};
   for (std::size_t at = text.find('<'); at != npos; at = text.find('<', at + 1)) {
+    // The letter after "<" tells which tag can match; most tags of a line are none of these.
+    const char letter = at + 1 < text.size() ? sjis::AsciiUpper(text[at + 1]) : '\0';
     for (std::size_t tag = 0; tag < std::size(tags); ++tag) {
-      if (!tags[tag].MatchesAt(text, at)) continue;
-      if (sjis::IsCharBoundary(text, at)) spellings[tag].copy(text.data() + at, spellings[tag].size());
+      if (spellings[tag][1] != letter) continue;
+      if (tags[tag].MatchesAt(text, at) && sjis::IsCharBoundary(text, at))
+        spellings[tag].copy(text.data() + at, spellings[tag].size());
       break;
     }
   }

@@ -40,6 +40,8 @@ TCollectedNames::THash TCollectedNames::THash::Minus(const THash& earlier, std::
 }
 
 void TCollectedNames::Add(std::string_view name) {
+  if (Added.contains(name)) return;
+  Added.emplace(name);
   std::string folded = FoldCase(name);
   THash hash;
   for (char c : folded) hash = hash.Append(c);

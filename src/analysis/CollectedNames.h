@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TCollectedNames {
@@ -29,6 +30,14 @@ private:
     THash Minus(const THash& earlier, std::size_t length) const; // of the bytes between
     std::uint64_t Key() const { return H1 << 32 | H2; }
   };
+
+  // Every event adds its opener's name, and a file has few openers: names added before, as
+  // given, are recognised without folding them again.
+  struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  std::unordered_set<std::string, TNameHash, std::equal_to<>> Added;
 
   std::unordered_map<std::uint64_t, std::vector<std::string>> ByHash; // case-folded names
   std::vector<std::size_t> CloseCounts; // distinct numbers of "</B>" inside the names, ascending

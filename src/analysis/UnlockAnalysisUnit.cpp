@@ -53,18 +53,18 @@ private:
       RaiseTooLarge();
     }
     if (!parsed) return;
-    for (const TBrelmUnlockBox& box : Boxes) {
+    for (TBrelmUnlockBox& box : Boxes) {
+      RecordTextBytes += box.CharaName.size() + box.TrapType.size() + box.Contents.size();
+      Names.Add(box.CharaName);
       TUnlockAnalysis& record = Records.emplace_back();
       record.Year = Year;
       record.Month = Month;
-      record.CharaName = box.CharaName;
+      record.CharaName = std::move(box.CharaName);
       record.BoxLevel = box.BoxLevel;
       record.Probability = box.Probability;
       record.Unlocked = box.Unlocked;
-      record.TrapType = box.TrapType;
-      record.Contents = box.Contents;
-      Names.Add(box.CharaName);
-      RecordTextBytes += box.CharaName.size() + box.TrapType.size() + box.Contents.size();
+      record.TrapType = std::move(box.TrapType);
+      record.Contents = std::move(box.Contents);
     }
     if (RecordTextBytes > 2 * BytesRead + RecordTextSlack) RaiseTooLarge();
   }

@@ -95,16 +95,21 @@ void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char
     AppendField(line, text, commaSeparated);
     return;
   }
+  if (line.FieldCount > 0) line.Bytes += commaSeparated ? ',' : '\t';
+  ++line.FieldCount;
+  line.Bytes += quoteChar;
   // No byte of a double-byte character lies below 0x40, so a byte scan finds only real quotes.
-  std::string field;
-  field.reserve(text.size() + 2);
-  field += quoteChar;
-  for (char c : text) {
-    if (c == quoteChar) field += quoteChar;
-    field += c;
+  for (std::size_t from = 0;;) {
+    const std::size_t quote = text.find(quoteChar, from);
+    if (quote == std::string_view::npos) {
+      line.Bytes.append(text, from);
+      break;
+    }
+    line.Bytes.append(text, from, quote + 1 - from);
+    line.Bytes += quoteChar;
+    from = quote + 1;
   }
-  field += quoteChar;
-  AppendField(line, field, commaSeparated);
+  line.Bytes += quoteChar;
 }
 
 void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated) {

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sjis {
 namespace {
@@ -21,24 +26,53 @@ constexpr std::array<char, 256> UpperTable = [] {
   return table;
 }();
 
-// How far a byte search compares in place before it hands over to memmem. Most searches of
-// the parsers end within a few bytes (the marker that follows the one just read), where
-// memmem's set-up costs more than the whole search.
-constexpr std::size_t NearBytes = 64;
-
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Candidate positions of a pattern's first byte; letters are looked for in both cases.
-std::size_t FindFirstByte(std::string_view text, char first, bool folded, std::size_t from) {
-  if (!folded || !IsAsciiLetter(first)) {
-    const void* hit = std::memchr(text.data() + from, first, text.size() - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : npos;
+// The bytes that one byte of a pattern can match: exactly Value, or, for a letter compared
+// without regard to case, Value and its upper-case form (Value is then lower case).
+struct TByteTest {
+  char Value;
+  bool EitherCase;
+};
+
+TByteTest TestFor(char upper, bool folds) {
+  if (folds && upper >= 'A' && upper <= 'Z') return {static_cast<char>(upper | 0x20), true};
+  return {upper, false};
+}
+
+bool Passes(char c, TByteTest test) { return (test.EitherCase ? static_cast<char>(c | 0x20) : c) == test.Value; }
+
+// The first start at or after from of a pattern of the given length whose first and last
+// bytes pass their tests and that confirm(start) accepts. Every match passes both tests, so
+// confirm sees every match; the tests only spare it most other places. Sixteen starts are
+// tested at a time where the processor allows, which keeps the searches of long lines fast.
+template <typename TConfirm>
+std::size_t FindCandidate(std::string_view text, std::size_t length, TByteTest first, TByteTest last, std::size_t from,
+                          TConfirm confirm) {
+  if (length == 0 || from > text.size() || text.size() - from < length) return npos;
+  const char* data = text.data();
+  const std::size_t starts = text.size() - length + 1;
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i firstValue = _mm_set1_epi8(first.Value), lastValue = _mm_set1_epi8(last.Value);
+  const __m128i firstFold = _mm_set1_epi8(first.EitherCase ? 0x20 : 0);
+  const __m128i lastFold = _mm_set1_epi8(last.EitherCase ? 0x20 : 0);
+  for (; starts - at >= 16; at += 16) {
+    const __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i lastBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(firstBytes, firstFold), firstValue),
+                                        _mm_cmpeq_epi8(_mm_or_si128(lastBytes, lastFold), lastValue))));
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
+      if (confirm(candidate)) return candidate;
+    }
   }
-  const char upper = UpperTable[Byte(first)];
-  for (std::size_t i = from; i < text.size(); ++i)
-    if (UpperTable[Byte(text[i])] == upper) return i;
+#endif
+  for (; at < starts; ++at)
+    if (Passes(data[at], first) && Passes(data[at + length - 1], last) && confirm(at)) return at;
   return npos;
 }
 
@@ -46,16 +80,14 @@ std::size_t FindFirstByte(std::string_view text, char first, bool folded, std::s
 // upper case where folds(k) is true for the pattern byte k. upper is upper case there.
 template <typename TFolds>
 std::size_t FindFolded(std::string_view text, std::string_view upper, TFolds folds, std::size_t from) {
-  if (upper.empty() || from > text.size() || text.size() - from < upper.size()) return npos;
-  const std::size_t starts = text.size() - upper.size() + 1;
-  for (std::size_t i = from; i < starts; ++i) {
-    i = FindFirstByte(text, upper[0], folds(0), i);
-    if (i == npos || i >= starts) return npos;
-    std::size_t k = 1;
-    while (k < upper.size() && (folds(k) ? UpperTable[Byte(text[i + k])] : text[i + k]) == upper[k]) ++k;
-    if (k == upper.size()) return i;
-  }
-  return npos;
+  if (upper.empty()) return npos;
+  const std::size_t last = upper.size() - 1;
+  return FindCandidate(text, upper.size(), TestFor(upper[0], folds(0)), TestFor(upper[last], folds(last)), from,
+                       [&](std::size_t at) {
+                         for (std::size_t k = 0; k < upper.size(); ++k)
+                           if ((folds(k) ? UpperTable[Byte(text[at + k])] : text[at + k]) != upper[k]) return false;
+                         return true;
+                       });
 }
 
 } // namespace
@@ -79,16 +111,14 @@ bool IsCharBoundary(std::string_view text, std::size_t pos) {
 }
 
 std::size_t FindBytes(std::string_view text, std::string_view pattern, std::size_t from) {
-  if (pattern.empty() || from > text.size() || text.size() - from < pattern.size()) return npos;
-  const std::size_t starts = text.size() - pattern.size() + 1;
-  const std::size_t nearEnd = std::min(starts, from + NearBytes);
-  for (std::size_t at = from; at < nearEnd; ++at)
-    if (text[at] == pattern.front() && text[at + pattern.size() - 1] == pattern.back() &&
-        text.substr(at, pattern.size()) == pattern)
-      return at;
-  if (nearEnd == starts) return npos;
-  const void* hit = ::memmem(text.data() + nearEnd, text.size() - nearEnd, pattern.data(), pattern.size());
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : npos;
+  if (pattern.empty()) return npos;
+  // The patterns are short and most candidates are matches: a loop costs less than a call.
+  return FindCandidate(text, pattern.size(), {pattern.front(), false}, {pattern.back(), false}, from,
+                       [&](std::size_t at) {
+                         for (std::size_t k = 1; k + 1 < pattern.size(); ++k)
+                           if (text[at + k] != pattern[k]) return false;
+                         return true;
+                       });
 }
 
 std::size_t FindBytesUpper(std::string_view text, std::string_view upperPattern, std::size_t from) {

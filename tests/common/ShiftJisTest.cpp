@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -102,6 +103,40 @@ TEST(ShiftJisTest, FindBytesUpperSearchesAnUpperCasedText) {
   EXPECT_EQ(2u, sjis::FindBytesUpper("xx</table>", "</TABLE>"));
   // A byte search: the trail byte "a" upper-cases like any other byte.
   EXPECT_EQ(1u, sjis::FindBytesUpper("\x83" "ab", "AB"));
+}
+
+// The searches test many places at a time; every alignment of a match against those blocks,
+// matches that end at the text's last byte, near misses and every start position must give
+// what a plain search of the same bytes gives.
+TEST(ShiftJisTest, SearchesOfLongTextsAgreeWithAPlainSearch) {
+  std::mt19937 random(7);
+  const std::string alphabet = "<>aAbB=x\x82\xCD";
+  const auto randomText = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    return text;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = randomText(1 + random() % 90);
+    // Half of the patterns are taken from the text, so that they occur; the others mostly do not.
+    const std::size_t length = 1 + random() % 24;
+    const std::size_t start = random() % text.size();
+    const std::string pattern = round % 2 == 0 ? text.substr(start, length) : randomText(length);
+    const std::string upperText = sjis::AsciiUpper(text), upperPattern = sjis::AsciiUpper(pattern);
+    // Without a lead byte in the pattern, every letter of it folds.
+    const bool allLettersFold = pattern.find('\x82') == std::string::npos;
+    const sjis::TCaselessPattern caseless(pattern);
+    for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+      SCOPED_TRACE(testing::Message() << "text " << text << ", pattern " << pattern << ", from " << from);
+      const std::size_t plain = from > text.size() ? npos : text.find(pattern, from);
+      const std::size_t upper = from > text.size() ? npos : upperText.find(upperPattern, from);
+      ASSERT_EQ(plain, sjis::FindBytes(text, pattern, from));
+      ASSERT_EQ(upper, sjis::FindBytesUpper(text, upperPattern, from));
+      if (allLettersFold) {
+        ASSERT_EQ(upper, caseless.FindMatch(text, from));
+      }
+    }
+  }
 }
 
 struct TRemoveCase {
