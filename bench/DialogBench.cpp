@@ -113,8 +113,8 @@ void DialogBench::runThroughDialog() {
   const double ratio = dialog / quiet;
   qInfo("%llu events in %d files", static_cast<unsigned long long>(stats.Events), corpus.FileCount);
   qInfo("progress that does nothing: %.3f s", quiet);
-  qInfo("the dialog:                 %.3f s, %d window repaints (%.0f per second)", dialog, paintsPerRun,
-        paintsPerRun / dialog);
+  qInfo("the dialog:                 %.3f s, %d window repaints in %.1f display frames of 16 ms", dialog,
+        paintsPerRun, dialog / 0.016);
   qInfo("dialog / nothing: %.2f   target <= %.1f: %s", ratio, AllowedRatio, ratio <= AllowedRatio ? "PASS" : "FAIL");
   QVERIFY2(ratio <= AllowedRatio, "the dialog slows the run down by more than the target allows");
 }

@@ -160,7 +160,7 @@ echo "  20 MB line: $l20_rss kB, limit $(limit "$l20_longest") kB: $(verdict "$l
 if grep -q '^BRELM_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake --build "$build" --target brelm-dialog-bench >/dev/null
   echo "the run through the dialog (100,000 events, best of 5):"
-  QT_QPA_PLATFORM=offscreen "$build/bench/brelm-dialog-bench" -silent 2>&1 | sed -n 's/^QINFO *: [^)]*) /  /p'
+  QT_QPA_PLATFORM=offscreen "$build/bench/brelm-dialog-bench" 2>&1 | sed -n 's/^QINFO *: [^)]*) /  /p'
 else
   echo "the run through the dialog: skipped, $build has no dialog (configure it with BRELM_BUILD_GUI=ON)"
 fi
