@@ -15,20 +15,13 @@
 #include "DelimitedOutput.h"
 #include "MainUnit.h"
 #include "Morvik_Function_Unit.h"
+#include "NoProgress.h"
 
 namespace {
 
 constexpr std::uint64_t WantedEvents = 100'000;
 constexpr int Rounds = 5;
 constexpr double AllowedRatio = 1.2;
-
-class TNoProgress final : public TAnalysisProgress {
-public:
-  void EnableControls(bool) override {}
-  void ShowStatus(const std::string&) override {}
-  void PumpMessages() override {}
-  void PlayBeep() override {}
-};
 
 // Counts the paint events that reach a widget.
 class TPaintCounter final : public QObject {

@@ -9,6 +9,7 @@
 #include "AnalysisRunUnit.h"
 #include "BenchData.h"
 #include "DelimitedOutput.h"
+#include "NoProgress.h"
 #include "UnlockAnalysisUnit.h"
 
 namespace {
@@ -22,14 +23,6 @@ void BM_AnalyzeResultFile(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.Stats.Bytes));
 }
 BENCHMARK(BM_AnalyzeResultFile)->Unit(benchmark::kMillisecond);
-
-class TNoProgress final : public TAnalysisProgress {
-public:
-  void EnableControls(bool) override {}
-  void ShowStatus(const std::string&) override {}
-  void PumpMessages() override {}
-  void PlayBeep() override {}
-};
 
 void BM_RunAnalysis(benchmark::State& state) {
   const TGeneratedCorpus& corpus = Corpus(20, 500'000);
