@@ -1,9 +1,7 @@
 #include "ShiftJis.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
