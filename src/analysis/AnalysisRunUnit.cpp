@@ -125,34 +125,33 @@ private:
     const char quote = Options.QuoteChar;
     // Events without a status of their own take the status read from the linked file, if any.
     const bool own = r.ENo > 0;
-    TCsvLine& line = Line;
-    line.Bytes.clear();
-    line.FieldCount = 0;
+    Line.Bytes.clear();
+    Line.FieldCount = 0;
     for (int column : OutputColumns) {
       switch (column) {
-      case ResultFile: AddCsvText(line, fileName, comma, quote); break;
-      case Character: AddCsvText(line, r.CharaName, comma, quote); break;
-      case ENo: AddCsvInt(line, own ? r.ENo : LinkedStatus.ENo, comma); break;
-      case Level: AddCsvInt(line, own ? r.Level : LinkedStatus.Level, comma); break;
-      case TrapLevel: AddCsvInt(line, own ? r.TrapLevel : LinkedStatus.TrapLevel, comma); break;
-      case Dexterity: AddCsvInt(line, own ? r.Dexterity : LinkedStatus.Dexterity, comma); break;
-      case BoxLevel: AddCsvInt(line, r.BoxLevel, comma); break;
-      case TrapType: AddCsvText(line, r.TrapType, comma, quote); break;
+      case ResultFile: AddCsvText(Line, fileName, comma, quote); break;
+      case Character: AddCsvText(Line, r.CharaName, comma, quote); break;
+      case ENo: AddCsvInt(Line, own ? r.ENo : LinkedStatus.ENo, comma); break;
+      case Level: AddCsvInt(Line, own ? r.Level : LinkedStatus.Level, comma); break;
+      case TrapLevel: AddCsvInt(Line, own ? r.TrapLevel : LinkedStatus.TrapLevel, comma); break;
+      case Dexterity: AddCsvInt(Line, own ? r.Dexterity : LinkedStatus.Dexterity, comma); break;
+      case BoxLevel: AddCsvInt(Line, r.BoxLevel, comma); break;
+      case TrapType: AddCsvText(Line, r.TrapType, comma, quote); break;
       case Probability:
-        if (r.Probability > 100) AddCsvText(line, cp932::PredictionHit, comma, quote);
-        else AddCsvInt(line, r.Probability, comma);
+        if (r.Probability > 100) AddCsvText(Line, cp932::PredictionHit, comma, quote);
+        else AddCsvInt(Line, r.Probability, comma);
         break;
-      case Result: AddCsvText(line, r.Unlocked ? cp932::Disarmed : cp932::Failed, comma, quote); break;
-      case Contents: AddCsvText(line, r.Contents, comma, quote); break;
+      case Result: AddCsvText(Line, r.Unlocked ? cp932::Disarmed : cp932::Failed, comma, quote); break;
+      case Contents: AddCsvText(Line, r.Contents, comma, quote); break;
       case Date:
         if (Options.OutDate)
-          AddCsvInt(line, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Year) * 100u +
+          AddCsvInt(Line, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Year) * 100u +
                                                     static_cast<std::uint32_t>(r.Month)),
                     comma);
         break;
       }
     }
-    return line.Bytes;
+    return Line.Bytes;
   }
 
   const TAnalysisOptions& Options;

@@ -82,21 +82,19 @@ void NormalizeCase(std::string& text, std::string_view pattern, bool upperPatter
 
 namespace {
 
-void AppendField(TCsvLine& line, std::string_view field, bool commaSeparated) {
-  if (line.FieldCount > 0) line.Bytes += commaSeparated ? ',' : '\t';
-  line.Bytes += field;
-  ++line.FieldCount;
+// Every field after the first follows a separator.
+void StartField(TCsvLine& line, bool commaSeparated) {
+  if (line.FieldCount++ > 0) line.Bytes += commaSeparated ? ',' : '\t';
 }
 
 } // namespace
 
 void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar) {
+  StartField(line, commaSeparated);
   if (quoteChar == 0) {
-    AppendField(line, text, commaSeparated);
+    line.Bytes += text;
     return;
   }
-  if (line.FieldCount > 0) line.Bytes += commaSeparated ? ',' : '\t';
-  ++line.FieldCount;
   line.Bytes += quoteChar;
   // No byte of a double-byte character lies below 0x40, so a byte scan finds only real quotes.
   for (std::size_t from = 0;;) {
@@ -115,7 +113,8 @@ void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char
 void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  AppendField(line, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), commaSeparated);
+  StartField(line, commaSeparated);
+  line.Bytes.append(digits, result.ptr);
 }
 
 std::string ChangeFileExt(std::string_view path, std::string_view newExtension) {
