@@ -8,6 +8,7 @@
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
 #include "FolderListing.h"
+#include "Paths.h"
 #include "Morvik_Function_Unit.h"
 #include "ShiftJis.h"
 #include "TextEncoding.h"
@@ -23,29 +24,11 @@ int ColumnIndex(const std::string& name) {
   return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-// Names compare as text with letter case ignored, not by the numbers in them.
-int CompareNames(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
-    const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // A linked file name comes from the result file's content: only a bare name in the result
 // folder is followed, never a path.
 bool IsBareFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/:") == std::string_view::npos &&
          sjis::FindChar(name, "\\") == sjis::npos;
-}
-
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 class TAnalysisRun {
@@ -86,7 +69,7 @@ public:
         Progress.PumpMessages();
       }
     }
-    Progress.ShowStatus(std::string(cp932::FinishedHead) + NativeToCp932(FileNamePart(Options.OutputFile)) +
+    Progress.ShowStatus(std::string(cp932::FinishedHead) + NativeToCp932(Options.OutputFile.substr(FileNameStart(Options.OutputFile))) +
                         std::string(cp932::FinishedTail));
     Output.Close();
     Progress.PlayBeep();
@@ -97,8 +80,8 @@ private:
     for (const std::string& name : ListFolder(Options.ResultDir)) {
       if (!IsResultFileName(name)) continue;
       const auto place = std::lower_bound(ResultFiles.begin(), ResultFiles.end(), name,
-                                          [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
-      if (place == ResultFiles.end() || CompareNames(*place, name) != 0) ResultFiles.insert(place, name);
+                                          [](const std::string& a, const std::string& b) { return CompareFileNames(a, b) < 0; });
+      if (place == ResultFiles.end() || CompareFileNames(*place, name) != 0) ResultFiles.insert(place, name);
       Progress.ShowStatus(std::string(cp932::ListingStatus) + std::to_string(ResultFiles.size()) +
                           std::string(cp932::ListingCount));
       Progress.PumpMessages();
@@ -177,10 +160,8 @@ bool IsValidColumnOrder(const std::vector<std::string>& columnOrder) {
 }
 
 bool IsResultFileName(std::string_view name) {
-  if (name.size() < 8 || CompareNames(name.substr(0, 4), "rep_") != 0) return false;
-  for (std::size_t dot = 4; dot + 4 <= name.size(); ++dot)
-    if (CompareNames(name.substr(dot, 4), ".htm") == 0) return true;
-  return false;
+  if (name.size() < 8 || sjis::AsciiUpper(name.substr(0, 4)) != "REP_") return false;
+  return sjis::FindBytesUpper(name, ".HTM", 4) != sjis::npos;
 }
 
 void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress) {

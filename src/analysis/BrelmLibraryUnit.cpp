@@ -324,60 +324,68 @@ bool ParseGatheredStatus(const TGatheredTable& table, const std::string& fileNam
 
 namespace {
 
-constexpr std::string_view AnchorStart = "<A NAME=";
-
 bool HasTableEnd(std::string_view line) { return sjis::FindBytesUpper(line, "</TABLE>") != npos; }
 
 } // namespace
 
+std::string SectionKind(std::string_view line) {
+  constexpr std::string_view anchor = "<A NAME=";
+  const std::size_t at = sjis::FindBytesUpper(line, anchor);
+  if (at == npos) return {};
+  return sjis::AsciiUpper(line.substr(std::min(at + anchor.size() + 1, line.size()), 3));
+}
+
+bool GatherStatusSection(TLineReader& reader, std::string& line, TGatheredTable& table,
+                         const std::function<bool(const std::string&)>& introducesName) {
+  static const sjis::TCaselessPattern tableStart("<TABLE");
+  table.Begin(line, reader.LineNumber());
+  bool nameSeen = false, accepted = false;
+  bool lastHasEnd = HasTableEnd(line);
+  while (!lastHasEnd && reader.ReadLine(line)) {
+    table.Append(line);
+    lastHasEnd = HasTableEnd(line);
+    if (accepted) continue;
+    nameSeen = nameSeen || introducesName(line);
+    if (tableStart.FindIn(line) == npos) continue;
+    if (nameSeen) {
+      accepted = true;
+      continue;
+    }
+    while (!lastHasEnd && reader.ReadLine(line)) lastHasEnd = HasTableEnd(line);
+    table.Text.clear();
+    return false;
+  }
+  return true;
+}
+
 bool ReadCharaStatus(const std::string& fileName, TBrelmCharaList* list, const std::string& wantedName,
                      bool allSections) {
   ClearCharaList(list);
-  if (list == nullptr || !FileExists(fileName)) return false;
+  if (list == nullptr || !IsRegularFile(fileName)) return false;
 
-  const bool nameFilter = !wantedName.empty();
   const std::string nameTag = "<B>" + wantedName + "</B>";
-  const sjis::TCaselessPattern tableStart("<TABLE");
+  std::string normalized;
+  const auto introducesName = [&](const std::string& line) {
+    if (wantedName.empty()) return true;
+    normalized = line;
+    NormalizeCase(normalized, "<B>", false);
+    NormalizeCase(normalized, "</B>", false);
+    return sjis::FindChar(normalized, nameTag) != npos;
+  };
 
   TLineReader reader(fileName);
   try {
     TBrelmChara working;
     TGatheredTable table;
-    std::string line, normalized;
+    std::string line, kind;
     for (;;) {
-      std::size_t anchor = npos;
-      while (anchor == npos) {
+      do
         if (!reader.ReadLine(line)) return !list->empty();
-        anchor = sjis::FindBytesUpper(line, AnchorStart);
-      }
-      const std::string kind = sjis::AsciiUpper(std::string_view(line).substr(std::min(anchor + 9, line.size()), 3));
+      while ((kind = SectionKind(line)).empty());
       if (kind == "STA" && !allSections) return !list->empty();
       if (kind != "END" && kind != "STA") continue;
-
-      table.Begin(line, reader.LineNumber());
-      bool nameSeen = !nameFilter, accepted = false, skipped = false;
-      bool lastHasEnd = HasTableEnd(line);
-      while (!lastHasEnd && reader.ReadLine(line)) {
-        table.Append(line);
-        lastHasEnd = HasTableEnd(line);
-        if (accepted) continue;
-        if (!nameSeen) {
-          normalized = line;
-          NormalizeCase(normalized, "<B>", false);
-          NormalizeCase(normalized, "</B>", false);
-          nameSeen = sjis::FindChar(normalized, nameTag) != npos;
-        }
-        if (tableStart.FindIn(line) != npos) {
-          if (nameSeen) {
-            accepted = true;
-            continue;
-          }
-          while (!lastHasEnd && reader.ReadLine(line)) lastHasEnd = HasTableEnd(line);
-          skipped = true;
-          break;
-        }
-      }
-      if (!skipped && ParseGatheredStatus(table, fileName, working)) list->push_back(working);
+      if (GatherStatusSection(reader, line, table, introducesName) && ParseGatheredStatus(table, fileName, working))
+        list->push_back(working);
     }
   } catch (EBrelmError& error) {
     error.SetLocation(fileName, reader.LineNumber());

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "LineReader.h"
 
 struct TBrelmUnlockBox {
   std::string CharaName;
@@ -62,6 +65,16 @@ struct TGatheredTable {
   void Begin(const std::string& line, int lineNumber);
   void Append(const std::string& line);
 };
+
+// The kind of section that line's anchor ("<A NAME=" and a quote) opens: the three letters
+// after it in upper case ("END", "STA"), or empty when line has no anchor.
+std::string SectionKind(std::string_view line);
+
+// Gathers a status section into table, from its anchor line (in line) through the line that
+// ends its table ("</TABLE>"), reading on from reader. A table that comes before any line for
+// which introducesName is true is read past: false, and table holds nothing of it.
+bool GatherStatusSection(TLineReader& reader, std::string& line, TGatheredTable& table,
+                         const std::function<bool(const std::string&)>& introducesName);
 
 // ParseCharaStatus on table.Text; an EConvertError then carries fileName and the number of
 // the line whose value did not convert.

@@ -1,9 +1,5 @@
 #include "DelimitedOutput.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "BrelmErrors.h"
 #include "Cp932Text.h"
 
@@ -29,20 +25,17 @@ const std::vector<std::string>& ColumnNames() {
 }
 
 TOutputFile::TOutputFile(std::string fileName) : Name(std::move(fileName)) {
-  do Descriptor = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  while (Descriptor < 0 && errno == EINTR);
-  if (Descriptor < 0) throw EInOutError(EInOutError::TOperation::Create, Name, errno);
+  if (!File.Create(Name)) throw EInOutError(EInOutError::TOperation::Create, Name, File.LastError());
   Buffer.reserve(FlushSize + 4096);
 }
 
 TOutputFile::~TOutputFile() {
-  if (Descriptor < 0) return;
+  if (!File.IsOpen()) return;
   try {
     Flush();
   } catch (const EInOutError&) {
     // The error that ended the run is the one worth reporting.
   }
-  ::close(Descriptor);
 }
 
 void TOutputFile::WriteLine(std::string_view line) {
@@ -52,23 +45,12 @@ void TOutputFile::WriteLine(std::string_view line) {
 }
 
 void TOutputFile::Flush() {
-  std::size_t written = 0;
-  while (written < Buffer.size()) {
-    const ssize_t count = ::write(Descriptor, Buffer.data() + written, Buffer.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      Buffer.erase(0, written);
-      throw EInOutError(EInOutError::TOperation::Write, Name, error);
-    }
-    written += static_cast<std::size_t>(count);
-  }
+  const bool written = File.WriteAll(Buffer);
   Buffer.clear();
+  if (!written) throw EInOutError(EInOutError::TOperation::Write, Name, File.LastError());
 }
 
 void TOutputFile::Close() {
   Flush();
-  const int descriptor = Descriptor;
-  Descriptor = -1;
-  if (::close(descriptor) != 0 && errno != EINTR) throw EInOutError(EInOutError::TOperation::Close, Name, errno);
+  if (!File.Close()) throw EInOutError(EInOutError::TOperation::Close, Name, File.LastError());
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "FileSystem.h"
+
 // The twelve output columns in catalogue order, CP932.
 const std::vector<std::string>& ColumnNames();
 
@@ -14,7 +16,7 @@ std::vector<std::string> SplitAtCommas(std::string_view text);
 
 class TOutputFile {
 public:
-  // Creates the file anew; an existing file is emptied.
+  // Creates the file anew; an existing file is emptied. Others may read it while it is written.
   explicit TOutputFile(std::string fileName);
   // Writes out what is buffered and closes the file if Close was not reached (a failed run
   // keeps the lines it wrote); errors are not reported from here.
@@ -29,6 +31,6 @@ private:
   void Flush();
 
   std::string Name;
-  int Descriptor = -1;
+  TFile File;
   std::string Buffer;
 };

@@ -1,7 +1,6 @@
 #include "UnlockAnalysisUnit.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <stdexcept>
 
 #include "BrelmErrors.h"
@@ -27,10 +26,9 @@ public:
       TakeEvents();
       ApplyDeletionNotice();
       if (ApplyPartyInvitation()) return;
-      if (AnchorWord() == "END" && !Records.empty()) {
-        ReadSection();
+      if (!Records.empty() && SectionKind(Line) == "END" &&
+          GatherStatusSection(Reader, Line, Gathered, [this](const std::string& line) { return Names.FoundIn(line); }))
         MergeStatus();
-      }
     }
   }
 
@@ -72,7 +70,7 @@ private:
   // Records whose texts overlap far beyond the file's text: reading on would exhaust memory,
   // and the output would be as large.
   [[noreturn]] void RaiseTooLarge() const {
-    throw EInOutError(EInOutError::TOperation::Read, Reader.FileName(), EFBIG);
+    throw EInOutError(EInOutError::TOperation::Read, Reader.FileName(), FileTooLargeError);
   }
 
   void ApplyDeletionNotice() {
@@ -94,38 +92,8 @@ private:
     return true;
   }
 
-  std::string AnchorWord() const {
-    const std::size_t anchor = sjis::FindBytesUpper(Line, "<A NAME=");
-    if (anchor == npos) return {};
-    return sjis::AsciiUpper(std::string_view(Line).substr(std::min(anchor + 9, Line.size()), 3));
-  }
-
-  static bool HasTableEnd(std::string_view line) { return sjis::FindBytesUpper(line, "</TABLE>") != npos; }
-
-  // Gathers an END section from its anchor line through the line that ends its table. A table
-  // that no collected name introduced is passed over and leaves nothing gathered.
-  void ReadSection() {
-    Gathered.Begin(Line, Reader.LineNumber());
-    bool nameSeen = false, taken = false;
-    bool lastHasEnd = HasTableEnd(Line);
-    while (!lastHasEnd && Reader.ReadLine(Line)) {
-      Gathered.Append(Line);
-      lastHasEnd = HasTableEnd(Line);
-      if (taken) continue;
-      nameSeen = nameSeen || Names.FoundIn(Line);
-      if (TableStart.FindIn(Line) == npos) continue;
-      if (nameSeen) {
-        taken = true;
-        continue;
-      }
-      while (!lastHasEnd && Reader.ReadLine(Line)) lastHasEnd = HasTableEnd(Line);
-      Gathered.Text.clear();
-      return;
-    }
-  }
-
   void MergeStatus() {
-    if (Gathered.Text.empty() || !ParseGatheredStatus(Gathered, Reader.FileName(), Status)) return;
+    if (!ParseGatheredStatus(Gathered, Reader.FileName(), Status)) return;
     for (TUnlockAnalysis& record : Records) {
       if (record.CharaName != Status.Name) continue;
       record.Level = Status.Level;
@@ -137,7 +105,6 @@ private:
 
   TLineReader Reader;
   TUnlockAnalysisList& Records;
-  const sjis::TCaselessPattern TableStart{"<TABLE"};
   std::string Line;
   TGatheredTable Gathered;
   std::int32_t Year = 0;
@@ -157,7 +124,7 @@ void ClearAnalysisList(TUnlockAnalysisList* list) {
 
 std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList& records) {
   ClearAnalysisList(&records);
-  if (!FileExists(fileName)) return 0;
+  if (!IsRegularFile(fileName)) return 0;
   TResultFileScan scan(fileName, records);
   try {
     scan.Run();

@@ -10,6 +10,7 @@
 
 #include "BrelmErrors.h"
 #include "DelimitedOutput.h"
+#include "Morvik_Function_Unit.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -49,12 +50,6 @@ std::string FitToColumns(const std::string& text, int columns) {
     end += length;
   }
   return text.substr(0, end);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // The location, unless the message already names the file (the input-output errors do).

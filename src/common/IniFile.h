@@ -1,8 +1,8 @@
 // The settings file: a Windows profile (INI) file in Shift-JIS, read and written with the
 // Windows profile functions' rules. Section and key names match without regard to ASCII letter
 // case, values are trimmed and unquoted when read, and lines the program does not know stay as
-// they are. Every write goes to the disk at once, through a temporary file and a rename, so
-// that a failed write never leaves a damaged file behind.
+// they are. Writes change the copy in memory; UpdateFile replaces the file with it in one step,
+// so that a failed write never leaves a damaged file behind.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,7 @@
 
 class TIniFile {
 public:
-  // fileName is a native path; the file need not exist. Its contents are read here and again
-  // before every write, so that what another program wrote meanwhile is kept.
+  // fileName is a native path; the file need not exist. Its contents are read here.
   explicit TIniFile(std::string fileName);
 
   const std::string& FileName() const { return Name; }
@@ -29,25 +28,30 @@ public:
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
   // A key that exists is rewritten in place, a new key goes to the end of its section, a new
-  // section to the end of the file. Raises EInOutError "%s に書き込めません" when the file
-  // cannot be written; std::invalid_argument for names or values holding a line break.
+  // section to the end of the file. Raises std::invalid_argument for names or values holding
+  // a line break.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
 
+  // Writes what was written since the file was read, all of it at once. Raises EInOutError
+  // "%s に書き込めません" when the file cannot be written, and when it exists but could not be
+  // read: rewriting it would lose its contents.
+  void UpdateFile() const;
+
 private:
   // Reads the file into Lines; false when it exists but cannot be read.
   bool Load();
-  void Save() const;
   std::size_t FindSection(std::string_view section) const;
   std::size_t SectionEnd(std::size_t header) const;
   std::size_t FindKey(std::size_t header, std::string_view key) const;
 
   std::string Name;
   std::vector<std::string> Lines; // without line ends
+  bool Readable = true;
 };
 
 // Where the settings file lives: the executable's path with the extension ".Ini", or, when the
-// executable's folder is not writable, a file of that name in the user's configuration folder
-// ($XDG_CONFIG_HOME, else ~/.config), which is created if it is missing.
+// executable's folder is not writable, a file of that name in the user's settings folder
+// (UserSettingsFolder).
 std::string SettingsFilePath(const std::string& executablePath);

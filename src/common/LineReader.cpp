@@ -1,10 +1,6 @@
 #include "LineReader.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "BrelmErrors.h"
 
@@ -27,25 +23,14 @@ void AppendWithoutCR(std::string& line, const char* from, const char* to) {
 
 } // namespace
 
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
 TLineReader::TLineReader(const std::string& fileName) : Name(fileName), Buffer(BufferSize) {
-  do Descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  while (Descriptor < 0 && errno == EINTR);
-  if (Descriptor < 0) throw EInOutError(EInOutError::TOperation::Open, fileName, errno);
+  if (!File.OpenForReading(fileName)) throw EInOutError(EInOutError::TOperation::Open, fileName, File.LastError());
 }
-
-TLineReader::~TLineReader() { ::close(Descriptor); }
 
 bool TLineReader::Fill() {
   if (AtEnd) return false;
-  ssize_t got;
-  do got = ::read(Descriptor, Buffer.data(), Buffer.size());
-  while (got < 0 && errno == EINTR);
-  if (got < 0) throw EInOutError(EInOutError::TOperation::Read, Name, errno);
+  const std::ptrdiff_t got = File.Read(Buffer.data(), Buffer.size());
+  if (got < 0) throw EInOutError(EInOutError::TOperation::Read, Name, File.LastError());
   Begin = 0;
   End = static_cast<std::size_t>(got);
   AtEnd = got == 0;

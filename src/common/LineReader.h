@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem.h"
+
 class TLineReader {
 public:
-  // Raises EInOutError when the file cannot be opened.
+  // Raises EInOutError when the file cannot be opened or is no regular file.
   explicit TLineReader(const std::string& fileName);
-  ~TLineReader();
   TLineReader(const TLineReader&) = delete;
   TLineReader& operator=(const TLineReader&) = delete;
 
@@ -26,13 +27,10 @@ private:
   bool Fill();
 
   std::string Name;
-  int Descriptor = -1;
+  TFile File;
   std::vector<char> Buffer;
   std::size_t Begin = 0; // unread bytes are Buffer[Begin, End)
   std::size_t End = 0;
   bool AtEnd = false;
   int Lines = 0;
 };
-
-// True when path names an existing file that is not a folder.
-bool FileExists(const std::string& path);

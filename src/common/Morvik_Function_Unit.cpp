@@ -5,6 +5,7 @@
 #include "BrelmErrors.h"
 #include "DesktopServices.h"
 #include "ElfSections.h"
+#include "Paths.h"
 #include "ShiftJis.h"
 
 std::string IniFileName;
@@ -63,6 +64,12 @@ std::int32_t StrToInt(std::string_view text) {
   return value;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 void AppendText(std::string& dest, std::string_view tail) { dest.append(tail); }
 
 bool DeleteThrough(std::string& text, std::string_view marker) {
@@ -118,9 +125,8 @@ void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated) {
 }
 
 std::string ChangeFileExt(std::string_view path, std::string_view newExtension) {
-  const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');
-  const bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+  const bool hasExtension = dot != std::string_view::npos && dot >= FileNameStart(path);
   std::string result(hasExtension ? path.substr(0, dot) : path);
   result += newExtension;
   return result;

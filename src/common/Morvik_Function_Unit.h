@@ -15,6 +15,9 @@ bool TryParseInt(std::string_view text, std::int32_t& value);
 // Like TryParseInt, but a text that is not an integer raises EConvertError.
 std::int32_t StrToInt(std::string_view text);
 
+// text without the spaces and tabs at its ends.
+std::string_view TrimBlanks(std::string_view text);
+
 void AppendText(std::string& dest, std::string_view tail);
 
 // Deletes everything through the first occurrence of marker (byte search); false, and text
@@ -35,7 +38,7 @@ struct TCsvLine {
 void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar);
 void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated);
 
-// path with its extension (from the last "." after the last "/") replaced by newExtension,
+// path with its extension (from the last "." after the last path separator) replaced by newExtension,
 // which includes its dot; a path without one gets newExtension appended.
 std::string ChangeFileExt(std::string_view path, std::string_view newExtension);
 

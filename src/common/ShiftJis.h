@@ -42,7 +42,6 @@ public:
   std::size_t FindMatch(std::string_view text, std::size_t from = 0) const;
   // True when the comparison holds at position at, whatever the alignment.
   bool MatchesAt(std::string_view text, std::size_t at) const;
-  std::size_t size() const { return Pattern.size(); }
 
 private:
   std::string Pattern;

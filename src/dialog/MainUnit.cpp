@@ -27,9 +27,9 @@
 #include "BrelmErrors.h"
 #include "DelimitedOutput.h"
 #include "DesktopServices.h"
+#include "FileSystem.h"
 #include "FolderListUnit.h"
 #include "IniFile.h"
-#include "LineReader.h"
 #include "Morvik_Function_Unit.h"
 #include "TextEncoding.h"
 
@@ -460,7 +460,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::FormCreate() {
-  if (FileExists(IniFileName)) LoadSettings(TIniFile(IniFileName));
+  if (IsRegularFile(IniFileName)) LoadSettings(TIniFile(IniFileName));
   m_DirListBoxChange();
 }
 
@@ -488,4 +488,5 @@ void TMainForm::FormClose() {
     ini.WriteInteger(OrderSection, std::to_string(column),
                      found == order.end() ? -1 : static_cast<std::int32_t>(found - order.begin()));
   }
+  ini.UpdateFile();
 }

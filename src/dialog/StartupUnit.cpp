@@ -1,18 +1,8 @@
 #include "StartupUnit.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "DebugUnit.h"
 #include "IniFile.h"
 #include "Morvik_Function_Unit.h"
-
-std::string ExecutablePath(const char* argv0) {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) return self.string();
-  return std::filesystem::absolute(argv0 != nullptr ? argv0 : "", error).string();
-}
 
 void StartUnits(const std::string& executablePath) {
   IniFileName = SettingsFilePath(executablePath);

@@ -4,8 +4,5 @@
 
 #include <string>
 
-// The executable's full path: the link /proc/self/exe, else argv0 made absolute.
-std::string ExecutablePath(const char* argv0);
-
 // Sets IniFileName (SettingsFilePath), then LogFileName, deleting a stale log file.
 void StartUnits(const std::string& executablePath);

@@ -2,6 +2,7 @@
 
 #include "FreedesktopServices.h"
 #include "MainUnit.h"
+#include "Paths.h"
 #include "StartupUnit.h"
 
 int main(int argc, char* argv[]) {

@@ -1,64 +1,50 @@
 #include "TextEncoding.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <iconv.h>
-#include <langinfo.h>
-
 namespace {
 
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+bool IsLead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool IsTrail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
+bool IsSingle(unsigned char byte) { return byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF); }
+
+// The length of the character at the front of text: 1 or 2, or 0 for a byte that starts none.
+std::size_t CharacterLength(std::string_view text) {
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (IsSingle(first)) return 1;
+  if (IsLead(first) && text.size() > 1 && IsTrail(static_cast<unsigned char>(text[1]))) return 2;
+  return 0;
 }
 
-std::string NativeCharset() {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || *codeset == '\0' || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
-      std::strcmp(codeset, "ASCII") == 0)
-    return "UTF-8";
-  return codeset;
-}
-
-std::string Convert(std::string_view text, const std::string& from, const std::string& to) {
-  if (IsAscii(text) || from == to) return std::string(text);
-  iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
-
-  std::string out;
-  out.reserve(text.size() * 2);
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  char buffer[4096];
-  while (inLeft > 0) {
-    char* dst = buffer;
-    std::size_t dstLeft = sizeof buffer;
-    const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-    out.append(buffer, dst);
-    if (rc != static_cast<std::size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
-    // Invalid or unconvertible input: one replacement character, then go on.
-    out += '?';
-    ++in;
-    --inLeft;
-    if (from == "UTF-8")
-      while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) ++in, --inLeft;
-    else if (from == "CP932" && inLeft > 0 && static_cast<unsigned char>(in[-1]) >= 0x81 &&
-             static_cast<unsigned char>(*in) >= 0x40)
-      ++in, --inLeft;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+// Converts a run of whole characters; when the run has a character without a Unicode form,
+// each character on its own, that one becoming "?".
+void AppendRun(std::string_view run, std::string& out) {
+  if (run.empty() || encoding::AppendCp932AsUtf8(run, out)) return;
+  while (!run.empty()) {
+    const std::size_t length = CharacterLength(run);
+    if (!encoding::AppendCp932AsUtf8(run.substr(0, length), out)) out += '?';
+    run.remove_prefix(length);
   }
-  char* dst = buffer;
-  std::size_t dstLeft = sizeof buffer;
-  iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-  out.append(buffer, dst);
-  iconv_close(cd);
-  return out;
 }
 
 } // namespace
 
-std::string NativeToCp932(std::string_view native) { return Convert(native, NativeCharset(), "CP932"); }
-std::string Cp932ToNative(std::string_view cp932) { return Convert(cp932, "CP932", NativeCharset()); }
-std::string Cp932ToUtf8(std::string_view cp932) { return Convert(cp932, "CP932", "UTF-8"); }
-std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, "UTF-8", "CP932"); }
+std::string Cp932ToUtf8(std::string_view cp932) {
+  std::string out;
+  out.reserve(cp932.size() + cp932.size() / 2);
+  std::size_t runStart = 0, at = 0;
+  while (at < cp932.size()) {
+    const std::size_t length = CharacterLength(cp932.substr(at));
+    if (length != 0) {
+      at += length;
+      continue;
+    }
+    AppendRun(cp932.substr(runStart, at - runStart), out);
+    out += '?';
+    runStart = ++at;
+  }
+  AppendRun(cp932.substr(runStart), out);
+  return out;
+}
+
+std::string Cp932ToNative(std::string_view cp932) { return encoding::Utf8ToNative(Cp932ToUtf8(cp932)); }
+
+std::string NativeToCp932(std::string_view native) { return encoding::Utf8ToCp932(encoding::NativeToUtf8(native)); }

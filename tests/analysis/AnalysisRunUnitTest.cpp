@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -122,10 +123,24 @@ TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
 
   RunAnalysis(Options, Progress);
 
+  // Entries come in the file system's order, so the duplicate's place among them is not known;
+  // wherever it comes, it leaves the count where it was.
+  ASSERT_GE(Progress.Calls.size(), 15u);
+  const std::vector<std::string> listing(Progress.Calls.begin() + 1, Progress.Calls.begin() + 15);
+  std::vector<std::string> counts;
+  for (std::size_t i = 0; i < listing.size(); i += 2) {
+    EXPECT_EQ(listing[i + 1], Pump);
+    counts.push_back(listing[i]);
+  }
+  std::vector<std::string> expectedCounts;
+  for (int count = 1; count <= 6; ++count) expectedCounts.push_back(Listing(count));
+  const auto repeat = std::adjacent_find(counts.begin(), counts.end());
+  ASSERT_NE(repeat, counts.end()) << "the duplicate name counted as a new file";
+  counts.erase(repeat);
+  EXPECT_EQ(counts, expectedCounts);
+
   const std::vector<std::string> expectedCalls = {
       Enable,
-      Listing(1), Pump, Listing(2), Pump, Listing(3), Pump, Listing(4), Pump, Listing(5), Pump, Listing(6), Pump,
-      Listing(6), Pump,
       FileProgress(1, 6, "rep_100.html"), Beep, Pump, Pump, Pump,
       FileProgress(2, 6, "rep_12.html"), Reading(fx::Carol), FileProgress(2, 6, "rep_12.html"), Pump, Pump,
       FileProgress(3, 6, "REP_2.HTML"), Pump, Pump,
@@ -133,7 +148,9 @@ TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
       FileProgress(5, 6, "rep_5.html.d"),
       FileProgress(6, 6, "REP_8.html"),
       Finished("out.csv"), Beep};
-  EXPECT_EQ(Progress.Calls, expectedCalls);
+  std::vector<std::string> calls = Progress.Calls;
+  calls.erase(calls.begin() + 1, calls.begin() + 15);
+  EXPECT_EQ(calls, expectedCalls);
 
   const std::string q100 = Quoted("rep_100.html"), q12 = Quoted("rep_12.html"), q2 = Quoted("REP_2.HTML");
   const std::string alice = Quoted(fx::Alice), bob = Quoted(fx::Bob), carol = Quoted(fx::Carol);

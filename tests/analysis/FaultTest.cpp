@@ -133,9 +133,45 @@ TEST_F(FaultTest, FullDeviceReportsTheWriteErrorAndLeavesNoFileOpen) {
   }
 }
 
-TEST_F(FaultTest, ResultFilesThatFailToOpenOrReadRaiseInOutErrorAndLeaveNoFileOpen) {
-  // Both fail for root too: a socket cannot be opened, and the first page of a process's
-  // memory is never mapped, so reading it fails.
+TEST_F(FaultTest, ResultFileThatFailsToReadRaisesInOutErrorAndLeavesNoFileOpen) {
+  // The first page of a process's memory is never mapped, so reading it fails, for root too.
+  const std::string memoryPath = Dir / "rep_memory.html";
+  std::filesystem::create_symlink("/proc/self/mem", memoryPath);
+
+  const std::size_t openBefore = OpenFileCount();
+  try {
+    AnalyzeResultFile(memoryPath, Records);
+    ADD_FAILURE() << "no input-output error from the scan";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.FileName(), memoryPath);
+  }
+  TBrelmCharaList statuses;
+  try {
+    ReadCharaStatus(memoryPath, &statuses, "", true);
+    ADD_FAILURE() << "no input-output error from the status reader";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.FileName(), memoryPath);
+  }
+  EXPECT_EQ(OpenFileCount(), openBefore);
+}
+
+// Runs call in a child process that is killed after a few seconds; true when it returned in
+// time and call returned true.
+bool FinishesInTime(const std::function<bool()>& call) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(10);
+    ::_exit(call() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FaultTest, EntriesThatAreNoRegularFilesArePassedOverWithoutWaiting) {
+  const std::string fifo = Dir / "rep_5.html";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = Dir / "rep_z.html";
+  std::filesystem::create_symlink("/dev/zero", zero);
   const std::string socketPath = Dir / "rep_socket.html";
   const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(socketFd, 0);
@@ -144,28 +180,34 @@ TEST_F(FaultTest, ResultFilesThatFailToOpenOrReadRaiseInOutErrorAndLeaveNoFileOp
   ASSERT_LT(socketPath.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
   ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  const std::string memoryPath = Dir / "rep_memory.html";
-  std::filesystem::create_symlink("/proc/self/mem", memoryPath);
 
-  for (const std::string& path : {socketPath, memoryPath}) {
+  for (const std::string& path : {fifo, zero, socketPath}) {
     SCOPED_TRACE(path);
-    const std::size_t openBefore = OpenFileCount();
-    try {
-      AnalyzeResultFile(path, Records);
-      ADD_FAILURE() << "no input-output error from the scan";
-    } catch (const EInOutError& error) {
-      EXPECT_EQ(error.FileName(), path);
-    }
-    TBrelmCharaList statuses;
-    try {
-      ReadCharaStatus(path, &statuses, "", true);
-      ADD_FAILURE() << "no input-output error from the status reader";
-    } catch (const EInOutError& error) {
-      EXPECT_EQ(error.FileName(), path);
-    }
-    EXPECT_EQ(OpenFileCount(), openBefore);
+    EXPECT_TRUE(FinishesInTime([&] {
+      TUnlockAnalysisList records;
+      return AnalyzeResultFile(path, records) == 0 && records.empty();
+    }));
+    EXPECT_TRUE(FinishesInTime([&] {
+      TBrelmCharaList statuses;
+      return !ReadCharaStatus(path, &statuses, "", true);
+    }));
   }
   ::close(socketFd);
+}
+
+TEST_F(FaultTest, RunPassesOverAPipeAndTakesALinkedPipeForAMissingFile) {
+  Put("rep_1.html", Lines({Event(AliceOpens), fx::InvitationLine("rep_5.html")}));
+  const std::string fifo = Dir / "rep_5.html";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(FinishesInTime([&] {
+    TQuietProgress progress;
+    RunAnalysis(Options, progress);
+    return true;
+  }));
+  // The linked status is missing, so the status columns are zero.
+  const std::string output = fx::ReadBytes(Options.OutputFile);
+  EXPECT_EQ(output.find("\"rep_1.html\",\"" + std::string(fx::Alice) + "\",0,0,0,0,"), 0u) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 TEST_F(FaultTest, ResultFileWithoutReadPermissionRaisesInOutError) {

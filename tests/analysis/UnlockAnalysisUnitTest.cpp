@@ -394,28 +394,6 @@ TEST_F(ResultFileScan, FolderOrMissingPathGivesNothingAndEmptiesTheList) {
   }
 }
 
-TEST_F(ResultFileScan, ExistingFileThatCannotBeOpenedRaisesInOutError) {
-  // A socket exists and is no folder, but cannot be opened for reading.
-  const std::string path = Dir / "rep_sock.html";
-  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(socketFd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  try {
-    AnalyzeResultFile(path, Records);
-    ADD_FAILURE() << "no input-output error";
-  } catch (const EInOutError& error) {
-    const std::string message = error.what();
-    EXPECT_EQ(message.substr(0, path.size()), path);
-    EXPECT_NE(message.find(std::strerror(ENXIO)), std::string::npos) << message;
-    EXPECT_EQ(error.FileName(), path);
-  }
-  ::close(socketFd);
-}
-
 TEST_F(ResultFileScan, FileThatCannotBeReadRaisesInOutError) {
   // Opening succeeds, reading its first page fails.
   EXPECT_THROW(AnalyzeResultFile("/proc/self/mem", Records), EInOutError);

@@ -143,47 +143,100 @@ TEST(IniFileTest, WriteString) {
     if (c.Before) fx::WriteBytes(path, *c.Before);
     TIniFile ini(path);
     ini.WriteString(c.Section, c.Key, c.Value);
+    ini.UpdateFile();
     EXPECT_EQ(fx::ReadBytes(path), c.After);
     EXPECT_EQ(ini.ReadString(c.Section, c.Key, "default"), c.Value);
   }
 }
 
-// The file the dialog writes from scratch, as a sequence of writes.
-TEST(IniFileTest, SettingsWrittenFromScratch) {
+// A whole save as the dialog makes it: written in one step, and only then.
+TEST(IniFileTest, SettingsWrittenFromScratchInOneUpdate) {
   fx::TTempDir dir;
   TIniFile ini(dir / "tool.Ini");
-  ini.WriteString("BASIC", "DIR", "C:\\Game\\Reports");
+  ini.WriteString("BASIC", "DIR", "/home/player/results");
   ini.WriteInteger("BASIC", "PAUSE", 0);
   ini.WriteInteger("BASIC", "QUOTED", 2);
-  ini.WriteString("BASIC", "SAVE_DIR", "C:\\Game\\Out");
+  ini.WriteString("BASIC", "SAVE_DIR", "/home/player/lists");
   ini.WriteBool("BASIC", "OUT_DATE", true);
   for (int i = 0; i < 12; ++i) ini.WriteInteger("OUT_ORDER", std::to_string(i), (i + 1) % 12);
+  EXPECT_FALSE(std::filesystem::exists(dir / "tool.Ini")) << "written before the update";
+  ini.UpdateFile();
   EXPECT_EQ(fx::ReadBytes(dir / "tool.Ini"),
-            "[BASIC]\r\nDIR=C:\\Game\\Reports\r\nPAUSE=0\r\nQUOTED=2\r\nSAVE_DIR=C:\\Game\\Out\r\nOUT_DATE=1\r\n"
+            "[BASIC]\r\nDIR=/home/player/results\r\nPAUSE=0\r\nQUOTED=2\r\nSAVE_DIR=/home/player/lists\r\nOUT_DATE=1\r\n"
             "[OUT_ORDER]\r\n0=1\r\n1=2\r\n2=3\r\n3=4\r\n4=5\r\n5=6\r\n6=7\r\n7=8\r\n8=9\r\n9=10\r\n10=11\r\n11=0\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1)
       << "no temporary file is left behind";
 }
 
-TEST(IniFileTest, WriteKeepsWhatAnotherProgramWroteMeanwhile) {
+TEST(IniFileTest, WritesChangeTheFileOnlyAtTheUpdate) {
   fx::TTempDir dir;
   const std::string path = dir / "tool.Ini";
   fx::WriteBytes(path, "[BASIC]\r\nDIR=a\r\n");
   TIniFile ini(path);
-  fx::WriteBytes(path, "[BASIC]\r\nDIR=a\r\nOTHER=b\r\n");
+  ini.WriteString("BASIC", "DIR", "b");
   ini.WriteString("BASIC", "PAUSE", "1");
-  EXPECT_EQ(fx::ReadBytes(path), "[BASIC]\r\nDIR=a\r\nOTHER=b\r\nPAUSE=1\r\n");
+  EXPECT_EQ(fx::ReadBytes(path), "[BASIC]\r\nDIR=a\r\n");
+  ini.UpdateFile();
+  EXPECT_EQ(fx::ReadBytes(path), "[BASIC]\r\nDIR=b\r\nPAUSE=1\r\n");
 }
 
-TEST(IniFileTest, WriteKeepsThePermissionsOfTheFile) {
+TEST(IniFileTest, UpdateKeepsThePermissionsOfTheFile) {
   fx::TTempDir dir;
   const std::string path = dir / "tool.Ini";
   fx::WriteBytes(path, "[BASIC]\r\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  TIniFile(path).WriteString("BASIC", "DIR", "x");
+  for (const mode_t mode : {0640u, 0604u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    TIniFile ini(path);
+    ini.WriteString("BASIC", "DIR", "x");
+    ini.UpdateFile();
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode);
+  }
+}
+
+TEST(IniFileTest, NewFileTakesTheModeTheFileMaskAllows) {
+  for (const mode_t mask : {022u, 077u}) {
+    SCOPED_TRACE(mask);
+    fx::TTempDir dir;
+    const mode_t saved = ::umask(mask);
+    TIniFile ini(dir / "tool.Ini");
+    ini.WriteString("BASIC", "DIR", "x");
+    ini.UpdateFile();
+    ::umask(saved);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "tool.Ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+  }
+}
+
+TEST(IniFileTest, SettingsFileThatIsALinkStaysALink) {
+  fx::TTempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  const std::string target = dir / "real/tool.Ini";
+  fx::WriteBytes(target, "[BASIC]\r\nDIR=a\r\n");
+  const std::string link = dir / "tool.Ini";
+  std::filesystem::create_symlink("real/tool.Ini", link);
+  TIniFile ini(link);
+  ini.WriteString("BASIC", "DIR", "b");
+  ini.UpdateFile();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(fx::ReadBytes(target), "[BASIC]\r\nDIR=b\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), std::filesystem::directory_iterator()), 1)
+      << "no temporary file is left behind";
+}
+
+TEST(IniFileTest, SettingsFileThatIsAPipeIsNeitherWaitedOnNorReplaced) {
+  fx::TTempDir dir;
+  const std::string path = dir / "tool.Ini";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  TIniFile ini(path); // would wait for a writer if the pipe were opened as a file
+  ini.WriteString("BASIC", "DIR", "x");
+  EXPECT_THROW(ini.UpdateFile(), EInOutError);
   struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(IniFileTest, WriteFailureNamesTheFile) {
@@ -200,8 +253,9 @@ TEST(IniFileTest, WriteFailureNamesTheFile) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TIniFile ini(c.Path);
+    ini.WriteString("BASIC", "DIR", "x");
     try {
-      ini.WriteString("BASIC", "DIR", "x");
+      ini.UpdateFile();
       ADD_FAILURE() << "no error raised";
     } catch (const EInOutError& error) {
       EXPECT_EQ(std::string(error.what()), c.Path + CannotWriteTail);

@@ -34,16 +34,19 @@ TEST(SettingsFaultTest, KillDuringASaveLeavesThePreviousFileWhole) {
     const std::string path = dir / "tool.Ini";
     {
       TIniFile ini(path);
-      ini.WriteString("BASIC", "DIR", "C:\\Game\\Reports");
+      ini.WriteString("BASIC", "DIR", "/home/player/results");
       ini.WriteInteger("BASIC", "PAUSE", 0);
       for (int i = 0; i < 12; ++i) ini.WriteInteger("OUT_ORDER", std::to_string(i), (i + 1) % 12);
+      ini.UpdateFile();
     }
     const std::string before = fx::ReadBytes(path);
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      TIniFile(path).WriteString("BIG", "VALUE", bigValue);
+      TIniFile ini(path);
+      ini.WriteString("BIG", "VALUE", bigValue);
+      ini.UpdateFile();
       ::_exit(0);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

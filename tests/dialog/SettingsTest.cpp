@@ -1,15 +1,19 @@
 // The settings file as the dialog loads it at creation and saves it at closing, and the paths
 // that the program's start derives from the executable.
 #include <QDir>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTest>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <optional>
 
 #include "DebugUnit.h"
 #include "DialogTestFixtures.h"
 #include "IniFile.h"
 #include "Morvik_Function_Unit.h"
+#include "Paths.h"
 #include "StartupUnit.h"
 #include "TextEncoding.h"
 
@@ -47,6 +51,7 @@ private slots:
   void orderKeys();
   void unknownLinesKept();
   void unwritableFile();
+  void closingReplacesTheFileOnce();
   void draggedOrderSurvives();
   void saveFolderFromConfirmedFile();
   void startUnits();
@@ -307,6 +312,24 @@ void SettingsTest::unwritableFile() {
   QCOMPARE(Answers.Boxes[0].Title, ApplicationTitle());
   QCOMPARE(Answers.Boxes[0].Text, QString::fromStdString(IniFileName) + u" に書き込めません"_s);
   QVERIFY(!form->isVisible());
+}
+
+void SettingsTest::closingReplacesTheFileOnce() {
+  WriteSettings("[BASIC]\r\nOUT_DATE=1\r\n");
+  const auto form = NewForm();
+  // Every replacement of the file is a new file moved or written into its folder.
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  QVERIFY(watch >= 0);
+  const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+  QVERIFY(::inotify_add_watch(watch, Dir->Path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+  form->close();
+  alignas(inotify_event) char events[64 * 1024];
+  int replacements = 0;
+  for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+    for (char* at = events; at < events + got; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+      if (reinterpret_cast<inotify_event*>(at)->mask & IN_MOVED_TO) ++replacements;
+  QCOMPARE(replacements, 1);
+  QVERIFY(Settings().starts_with("[BASIC]\r\nOUT_DATE=1\r\nDIR="));
 }
 
 void SettingsTest::draggedOrderSurvives() {
