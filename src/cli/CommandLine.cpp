@@ -3,13 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
-#include <cwchar>
-#include <iostream>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "BrelmErrors.h"
+#include "Console.h"
 #include "DelimitedOutput.h"
+#include "FileSystem.h"
 #include "Morvik_Function_Unit.h"
 #include "TextEncoding.h"
 
@@ -24,32 +22,6 @@ std::string ReplaceControls(std::string text) {
   std::replace_if(
       text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
   return text;
-}
-
-// Cuts text to fewer columns than the terminal has, so that the cursor never reaches the last
-// column, where a terminal wraps and "\r" would no longer return to the start of the status.
-std::string FitToColumns(const std::string& text, int columns) {
-  if (columns <= 1) return text;
-  const int limit = columns - 1;
-  std::mbstate_t state{};
-  int used = 0;
-  std::size_t end = 0;
-  while (end < text.size()) {
-    wchar_t character = 0;
-    std::size_t length = std::mbrtowc(&character, text.data() + end, text.size() - end, &state);
-    int width = 1;
-    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
-      length = 1; // not in the locale's encoding: one byte, one column
-      state = std::mbstate_t{};
-    } else {
-      length = std::max<std::size_t>(length, 1);
-      width = std::max(::wcwidth(character), 0);
-    }
-    if (used + width > limit) break;
-    used += width;
-    end += length;
-  }
-  return text.substr(0, end);
 }
 
 // The location, unless the message already names the file (the input-output errors do).
@@ -72,13 +44,14 @@ std::string ColumnCatalogue() {
   return text;
 }
 
+// CLI::ExistingDirectory, through the platform, which reads names in the native encoding.
+const CLI::Validator ExistingFolder(
+    [](std::string& path) { return IsFolder(path) ? std::string() : "Directory does not exist: " + path; }, "DIR");
+
 } // namespace
 
 TConsole StandardConsole() {
-  const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  winsize size{};
-  const int columns = terminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-  return {std::cout, std::cerr, terminal, columns};
+  return {StandardOutput(), StandardError(), StandardErrorIsTerminal(), StandardErrorColumns()};
 }
 
 void TCliProgress::ShowStatus(const std::string& text) {
@@ -86,6 +59,8 @@ void TCliProgress::ShowStatus(const std::string& text) {
   case TStatusMode::Quiet: break;
   case TStatusMode::Lines: Err << ReplaceControls(Cp932ToUtf8(text)) << '\n' << std::flush; break;
   case TStatusMode::Terminal:
+    // Fewer columns than the terminal has, so that the cursor never reaches the last column,
+    // where a terminal wraps and "\r" would no longer return to the start of the status.
     Err << '\r' << FitToColumns(ReplaceControls(Cp932ToNative(text)), Columns) << "\x1b[K" << std::flush;
     LineOpen = true;
     break;
@@ -129,7 +104,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
 
   std::string resultDir, outputFile, separator = "comma", quote = "double", encoding = "cp932", columns;
   bool outDate = false, outHeader = false, quiet = false;
-  app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(CLI::ExistingDirectory);
+  app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(ExistingFolder);
   app.add_option("OUTPUT_FILE", outputFile, "File to write; an existing file is replaced")->required();
   app.add_option("--separator", separator, "Field separator (default: comma)")
       ->check(CLI::IsMember({"tab", "comma"}))

@@ -21,7 +21,7 @@ struct TConsole {
   int ErrColumns = 0; // the terminal's width; 0 when unknown
 };
 
-// std::cout and std::cerr, with what isatty and the terminal size say of standard error.
+// The standard streams, with whether standard error is a terminal and how wide it is.
 TConsole StandardConsole();
 
 enum class TStatusMode {

@@ -1,8 +1,7 @@
-#include <clocale>
-
 #include "CommandLine.h"
+#include "Console.h"
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, ""); // the terminal's encoding, for messages and column names
+  PrepareConsole(); // the terminal's encoding, for messages and column names
   return RunCommandLine(argc, argv, StandardConsole());
 }

@@ -4,8 +4,8 @@
 
 #include "BrelmErrors.h"
 #include "DesktopServices.h"
-#include "ElfSections.h"
 #include "Paths.h"
+#include "VersionInfo.h"
 #include "ShiftJis.h"
 
 std::string IniFileName;
@@ -134,45 +134,15 @@ std::string ChangeFileExt(std::string_view path, std::string_view newExtension) 
 
 namespace {
 
-// The version block's layout; cmake/BrelmVersionInfo.cmake writes the same.
-constexpr std::string_view VersionSection = ".brelm_version";
-constexpr std::string_view VersionMagic = "BRELMVI1";
-constexpr std::string_view VersionTranslation = "041103A4";
-
 constexpr std::string_view SystemStartSoundKey = "HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\.Default\\SystemStart\\.Current";
-constexpr std::string_view StartupSoundEvent = "desktop-login";
-
-// Cuts the zero-terminated text at the front of block; false when no zero byte ends it.
-bool TakeField(std::string_view& block, std::string_view& field) {
-  const std::size_t end = block.find('\0');
-  if (end == std::string_view::npos) return false;
-  field = block.substr(0, end);
-  block.remove_prefix(end + 1);
-  return true;
-}
 
 } // namespace
 
 std::string GetVersionString(const std::string& fileName, const std::string& key) {
-  const std::string section = ReadElfSection(fileName, VersionSection);
-  std::string_view block = section;
-  if (key.empty() || !block.starts_with(VersionMagic)) return {};
-  block.remove_prefix(VersionMagic.size());
-
-  std::string_view translation, name, value;
-  while (TakeField(block, translation) && !translation.empty()) {
-    while (TakeField(block, name) && !name.empty()) {
-      if (!TakeField(block, value)) return {};
-      if (translation == VersionTranslation && name == key) return std::string(value);
-    }
-  }
-  return {};
+  return ReadVersionValue(fileName, "041103A4", key);
 }
 
-std::string ReadRegistryDefault(std::string_view path) {
-  if (sjis::AsciiUpper(path) == sjis::AsciiUpper(SystemStartSoundKey)) return std::string(StartupSoundEvent);
-  return {};
-}
+std::string ReadRegistryDefault(std::string_view path) { return ReadUserRegistryDefault(path); }
 
 void OpenWebSite(std::string_view address) {
   TDesktopServices& desktop = DesktopServices();

@@ -45,19 +45,11 @@ std::string ChangeFileExt(std::string_view path, std::string_view newExtension);
 // The settings file: the executable's path with the extension ".Ini". Set once at start-up.
 extern std::string IniFileName;
 
-// The version information of an executable. cmake/BrelmVersionInfo.cmake writes it at build
-// time into the ELF section ".brelm_version": the 8 bytes "BRELMVI1", then string tables, each
-// a translation id, a zero byte, key and value texts each ended by a zero byte, and an empty
-// key; an empty translation id ends the block. The value of key in fileName's "041103A4"
-// (Japanese, CP932) table, or empty when the file cannot be read or has no such block, table
-// or key.
+// The value of key in the "041103A4" (Japanese, CP932) string table of fileName's version
+// information (ReadVersionValue), or empty when there is none.
 std::string GetVersionString(const std::string& fileName, const std::string& key);
 
-// Linux has no registry. The only key the program reads is the sound that the user's sound
-// scheme gives the system start, "HKEY_CURRENT_USER\AppEvents\Schemes\Apps\.Default\SystemStart\.Current";
-// it is answered with the XDG sound-theme event of that role, "desktop-login", whose sound the
-// user's sound theme chooses. Any other path gives an empty text. Paths compare without
-// regard to ASCII case, as registry keys do.
+// The default value of a key of the current user's registry (ReadUserRegistryDefault).
 std::string ReadRegistryDefault(std::string_view path);
 
 // The maker's web site, opened by the About box's logo.

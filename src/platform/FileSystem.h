@@ -25,6 +25,9 @@ bool IsMissingFileError(TSystemError error);
 // are no files to read.
 bool IsRegularFile(const std::string& path);
 
+// True when path names a folder or a link to one.
+bool IsFolder(const std::string& path);
+
 // One open file, closed when the object goes. Move-only.
 class TFile {
 public:

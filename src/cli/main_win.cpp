@@ -1,0 +1,17 @@
+// Windows hands the arguments over as UTF-16; the program takes them as UTF-8, its native
+// encoding there, so that folder names in any script work whatever the code page.
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Console.h"
+#include "TextEncoding.h"
+
+int wmain(int argc, wchar_t** argv) {
+  PrepareConsole();
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(WideToNative(argv[i]));
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  return RunCommandLine(argc, pointers.data(), StandardConsole());
+}
