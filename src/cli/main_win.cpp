@@ -5,7 +5,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
-#include "TextEncoding.h"
+#include "WideText_win.h"
 
 int wmain(int argc, wchar_t** argv) {
   PrepareConsole();

@@ -1,0 +1,40 @@
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "Paths.h"
+#include "WideText_win.h"
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '\\' || dir.back() == '/' || dir.back() == ':') return dir + name;
+  return dir + "\\" + name;
+}
+
+std::size_t FileNameStart(std::string_view path) {
+  // Native paths are UTF-8, where no byte of a character is a "\".
+  const std::size_t separator = path.find_last_of("\\/:");
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+std::string ExecutablePath(const char*) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return WideToNative(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string UserSettingsFolder() {
+  wchar_t* appData = nullptr;
+  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &appData) != S_OK) return {};
+  const std::string folder = JoinPath(WideToNative(appData), "brelm-unlock");
+  CoTaskMemFree(appData);
+  CreateDirectoryW(WidePath(folder).c_str(), nullptr);
+  return folder;
+}
