@@ -152,14 +152,14 @@ TEST(IniFileTest, WriteString) {
 TEST(IniFileTest, SettingsWrittenFromScratch) {
   fx::TTempDir dir;
   TIniFile ini(dir / "tool.Ini");
-  ini.WriteString("BASIC", "DIR", "C:\\Game\\Reports");
+  ini.WriteString("BASIC", "DIR", "D:\\Brelm\\Results");
   ini.WriteInteger("BASIC", "PAUSE", 0);
   ini.WriteInteger("BASIC", "QUOTED", 2);
-  ini.WriteString("BASIC", "SAVE_DIR", "C:\\Game\\Out");
+  ini.WriteString("BASIC", "SAVE_DIR", "D:\\Brelm\\Csv");
   ini.WriteBool("BASIC", "OUT_DATE", true);
   for (int i = 0; i < 12; ++i) ini.WriteInteger("OUT_ORDER", std::to_string(i), (i + 1) % 12);
   EXPECT_EQ(fx::ReadBytes(dir / "tool.Ini"),
-            "[BASIC]\r\nDIR=C:\\Game\\Reports\r\nPAUSE=0\r\nQUOTED=2\r\nSAVE_DIR=C:\\Game\\Out\r\nOUT_DATE=1\r\n"
+            "[BASIC]\r\nDIR=D:\\Brelm\\Results\r\nPAUSE=0\r\nQUOTED=2\r\nSAVE_DIR=D:\\Brelm\\Csv\r\nOUT_DATE=1\r\n"
             "[OUT_ORDER]\r\n0=1\r\n1=2\r\n2=3\r\n3=4\r\n4=5\r\n5=6\r\n6=7\r\n7=8\r\n8=9\r\n9=10\r\n10=11\r\n11=0\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1)
       << "no temporary file is left behind";

@@ -34,7 +34,7 @@ TEST(SettingsFaultTest, KillDuringASaveLeavesThePreviousFileWhole) {
     const std::string path = dir / "tool.Ini";
     {
       TIniFile ini(path);
-      ini.WriteString("BASIC", "DIR", "C:\\Game\\Reports");
+      ini.WriteString("BASIC", "DIR", "D:\\Brelm\\Results");
       ini.WriteInteger("BASIC", "PAUSE", 0);
       for (int i = 0; i < 12; ++i) ini.WriteInteger("OUT_ORDER", std::to_string(i), (i + 1) % 12);
     }
