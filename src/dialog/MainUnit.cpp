@@ -47,8 +47,7 @@ constexpr int MarkHeight = 2;
 constexpr qint64 FrameMilliseconds = 16;
 constexpr int ColumnNameRole = Qt::UserRole; // the column's CP932 name
 
-// The caption is also the application's title: Qt then shows it in the title bar unchanged,
-// instead of appending the title to it.
+// The caption is also the application's title, which the error boxes carry.
 const QString Caption = u"Brelm用開錠情報収集ダイアログ"_s;
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
