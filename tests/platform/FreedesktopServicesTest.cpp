@@ -24,13 +24,17 @@ using namespace std::string_literals;
 class FreedesktopOpenAddress : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() / ("brelm-xdg-open-" + std::to_string(getpid()));
-    fs::create_directories(Dir);
+    std::string pattern = (fs::temp_directory_path() / "brelm-xdg-open-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Dir = pattern;
     const fs::path script = Dir / "xdg-open";
     // The count, then each argument ended by a zero byte; renamed into place when complete.
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "{ printf '%s\\n' \"$#\"; printf '%s\\0' \"$@\"; } > \"$0.tmp\"\n"
-                             "mv \"$0.tmp\" \"$0.args\"\n";
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+           "{ printf '%s\\n' \"$#\"; printf '%s\\0' \"$@\"; } > \"$0.tmp\"\n"
+           "mv \"$0.tmp\" \"$0.args\"\n";
+    out.close();
+    ASSERT_TRUE(out) << "cannot write " << script;
     fs::permissions(script, fs::perms::owner_all);
     const char* path = std::getenv("PATH");
     SavedPath = path != nullptr ? path : "";
@@ -39,7 +43,7 @@ protected:
 
   void TearDown() override {
     setenv("PATH", SavedPath.c_str(), 1);
-    fs::remove_all(Dir);
+    if (!Dir.empty()) fs::remove_all(Dir);
   }
 
   // What the stand-in wrote; empty if it has not run within ten seconds.
