@@ -10,7 +10,7 @@ packages=(
   libcanberra-dev sound-theme-freedesktop xdg-utils
   fonts-ipafont-gothic xvfb xauth
   clang-14 libclang-rt-14-dev
-  file time dpkg-dev
+  file time dpkg-dev help2man lintian
 )
 
 missing=()
