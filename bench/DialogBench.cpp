@@ -1,9 +1,11 @@
 // The whole run with the real dialog as its progress, against the same run with a progress
 // that does nothing: the dialog's status texts, repaints and event handling may cost at most
-// a fifth more. Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+// a fifth more. The dialog beeps through the real desktop services, as the program does. Run on
+// the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +15,7 @@
 #include "AnalysisRunUnit.h"
 #include "CorpusGenerator.h"
 #include "DelimitedOutput.h"
+#include "FreedesktopServices.h"
 #include "MainUnit.h"
 #include "Morvik_Function_Unit.h"
 #include "NoProgress.h"
@@ -62,6 +65,9 @@ void DialogBench::runThroughDialog() {
   const TCorpusStats stats = WriteCorpus(root + "/results", corpus);
   QVERIFY(stats.Events >= WantedEvents);
 
+  TFreedesktopServices desktop;
+  SetDesktopServices(&desktop);
+  const auto silent = qScopeGuard([] { SetDesktopServices(nullptr); });
   TMainForm form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-translations-l10n libxcb1-dev
   libcanberra-dev sound-theme-freedesktop xdg-utils
   fonts-ipafont-gothic xvfb xauth
   clang-14 libclang-rt-14-dev
-  file time dpkg-dev
+  file time dpkg-dev help2man lintian
 )
 
 missing=()

@@ -37,8 +37,9 @@ public:
     return found == npos ? std::string_view() : Rest().substr(0, found - Pos);
   }
 
-  // Deletes through the end of the marker at found. Where the marker is missing its position
-  // counts as 0, so length - 1 bytes go: the game files' parser has always cut that way.
+  // Deletes through the end of the marker at found. A missing marker has position 0, as a
+  // search that finds nothing reports it, so the cut through position + length - 1 takes
+  // length - 1 bytes.
   void DeleteThroughEnd(std::size_t found, std::size_t markerLength, std::size_t extra = 0) {
     Skip((found == npos ? markerLength - 1 : found - Pos + markerLength) + extra);
   }
@@ -139,7 +140,7 @@ void NormalizeTags(std::string& text) {
 }
 
 std::int32_t WrappingDate(std::int32_t year, std::int32_t month) {
-  // 32-bit arithmetic wraps, as the stored dates always have.
+  // The date column is a 32-bit integer: a year too large for it wraps instead of overflowing.
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(year) * 100u + static_cast<std::uint32_t>(month));
 }
 

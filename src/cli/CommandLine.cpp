@@ -14,6 +14,7 @@
 namespace {
 
 constexpr const char* ProgramName = "brelm-unlock-cli";
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Texts from result files reach the terminal; control bytes there (an escape sequence in a
 // character name, a line feed in a file name) must not act on it. No multibyte character of
@@ -120,9 +121,11 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
                      "an empty LIST (--columns \"\") writes no columns (default: catalogue order)")
           ->option_text("LIST");
   app.add_flag("--header", outHeader, "Write a first line with the column names");
-  app.add_option("--encoding", encoding, "Encoding of the output file (default: cp932)")
-      ->check(CLI::IsMember({"cp932", "utf-8"}))
-      ->option_text("cp932|utf-8");
+  app.add_option("--encoding", encoding,
+                 "Encoding of the output file: utf-8-sig is UTF-8 after a byte-order mark, which Excel needs "
+                 "to read the file as UTF-8; utf-8 writes no mark (default: cp932)")
+      ->check(CLI::IsMember({"cp932", "utf-8", "utf-8-sig"}))
+      ->option_text("cp932|utf-8|utf-8-sig");
   app.add_flag("--quiet", quiet, "Show no progress, only errors");
 
   TAnalysisOptions options;
@@ -147,6 +150,15 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   options.OutDate = outDate;
   options.OutHeader = outHeader;
   if (encoding == "utf-8") options.LineTransform = Cp932ToUtf8;
+  if (encoding == "utf-8-sig") {
+    // The mark goes before the first line written, the header included.
+    options.LineTransform = [markWritten = false](std::string_view line) mutable {
+      std::string converted = Cp932ToUtf8(line);
+      if (!markWritten) converted.insert(0, Utf8ByteOrderMark);
+      markWritten = true;
+      return converted;
+    };
+  }
 
   const TStatusMode mode = quiet                  ? TStatusMode::Quiet
                            : console.ErrIsTerminal ? TStatusMode::Terminal

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,8 +49,7 @@ constexpr int MarkHeight = 2;
 constexpr qint64 FrameMilliseconds = 16;
 constexpr int ColumnNameRole = Qt::UserRole; // the column's CP932 name
 
-// The caption is also the application's title: Qt then shows it in the title bar unchanged,
-// instead of appending the title to it.
+// The caption is also the application's title, which the error boxes carry.
 const QString Caption = u"Brelm用開錠情報収集ダイアログ"_s;
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -106,6 +107,22 @@ int OrderTargetIndex(const QListWidget& list, const QPoint& pos) {
   const QModelIndex index = list.viewport()->rect().contains(pos) ? list.indexAt(pos) : QModelIndex();
   return index.isValid() ? index.row() : list.count() - 1;
 }
+
+// Icons and type names from what an entry is and from its name alone. Qt's own provider reads
+// the first bytes of a file to tell its type, and reading a special file (/proc/kmsg, say)
+// blocks for ever.
+class TNameOnlyIconProvider final : public QFileIconProvider {
+public:
+  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return icon(Drive);
+    return icon(info.isDir() ? Folder : File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (!info.isFile()) return QFileIconProvider::type(info);
+    return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension).comment();
+  }
+};
 
 // The insertion mark: a dotted frame that inverts what lies beneath it, as a focus rectangle
 // does. Its geometry is the mark; hiding it erases the mark.
@@ -191,12 +208,7 @@ void TMainForm::CreateControls() {
 
   m_AnalysisBtn = AddButton(u"m_AnalysisBtn"_s, m_AnalysisAction, {170, 11, 100, 20});
 
-  m_SaveDlg = new QFileDialog(this, u"解析結果の保存ファイル指定"_s);
-  m_SaveDlg->setObjectName(u"m_SaveDlg"_s);
-  m_SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-  m_SaveDlg->setFileMode(QFileDialog::AnyFile);
-  m_SaveDlg->setNameFilters({u"CSV ファイル (*.csv)"_s, u"全てのファイル (*)"_s});
-  m_SaveDlg->setDefaultSuffix(u"csv"_s);
+  // m_SaveDlg is built each time it is shown (ExecuteSaveDialog).
 
   m_StatusBar = new QStatusBar(this);
   m_StatusBar->setObjectName(u"m_StatusBar"_s);
@@ -313,11 +325,33 @@ void TMainForm::OnAnalysisExecute() {
   });
 }
 
+QString TMainForm::SaveDialogFolder() const {
+  for (const QString& folder : {m_SaveFileName.isEmpty() ? QString() : QFileInfo(m_SaveFileName).absolutePath(),
+                                m_SaveInitialDir})
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  return QDir::currentPath();
+}
+
 bool TMainForm::ExecuteSaveDialog() {
-  if (!m_SaveFileName.isEmpty()) m_SaveDlg->selectFile(m_SaveFileName);
-  else if (!m_SaveInitialDir.isEmpty()) m_SaveDlg->setDirectory(m_SaveInitialDir);
-  if (ExecuteDialog(*m_SaveDlg) != QDialog::Accepted) return false;
-  const QStringList files = m_SaveDlg->selectedFiles();
+  // Built for this showing only, so that nothing is listed at start-up. Qt lists the folder a
+  // file dialog is built with before an icon provider can be set, and with none given it
+  // takes the folder it remembers for every Qt program: it is built on the root, which holds
+  // folders, and enters the folder of the settings once the provider is in place.
+  TNameOnlyIconProvider icons;
+  QFileDialog dialog(this, u"解析結果の保存ファイル指定"_s, QDir::rootPath());
+  dialog.setIconProvider(&icons);
+  dialog.setObjectName(u"m_SaveDlg"_s);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({u"CSV ファイル (*.csv)"_s, u"全てのファイル (*)"_s});
+  dialog.setDefaultSuffix(u"csv"_s);
+  dialog.setDirectory(SaveDialogFolder());
+  if (!m_SaveFileName.isEmpty()) dialog.selectFile(m_SaveFileName);
+
+  m_SaveDlg = &dialog;
+  const auto forget = qScopeGuard([this] { m_SaveDlg = nullptr; });
+  if (ExecuteDialog(dialog) != QDialog::Accepted) return false;
+  const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return false;
   m_SaveFileName = files.first();
   return true;

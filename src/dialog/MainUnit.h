@@ -58,7 +58,7 @@ public:
   QActionGroup* m_ActionList;
   QAction* m_AnalysisAction;
   QPushButton* m_AnalysisBtn;
-  QFileDialog* m_SaveDlg;
+  QFileDialog* m_SaveDlg = nullptr; // while it is shown
   QStatusBar* m_StatusBar;
   QPushButton* m_ExitBtn;
   QAction* m_ExitAction;
@@ -96,6 +96,9 @@ private:
   // application's error box, and the dialog is idle again afterwards.
   void RunGuarded(const std::function<void()>& handler);
   bool ExecuteSaveDialog();
+  // The folder the save dialog opens in: that of the file confirmed last, else the one from
+  // the settings, else the current folder.
+  QString SaveDialogFolder() const;
   void LoadSettings(const TIniFile& ini);
   void FillOrderList(const std::vector<std::size_t>& catalogueOrder);
   std::vector<std::string> ColumnOrder() const;

@@ -1,5 +1,9 @@
 #include "StartupUnit.h"
 
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include "DebugUnit.h"
 #include "IniFile.h"
 #include "Morvik_Function_Unit.h"
@@ -7,4 +11,13 @@
 void StartUnits(const std::string& executablePath) {
   IniFileName = SettingsFilePath(executablePath);
   InitializeDebugUnit(executablePath);
+}
+
+void InitializeApplication(QApplication& application) {
+  // Owned by the application, which uses it for as long as it runs.
+  auto* translator = new QTranslator(&application);
+  if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
+  else
+    delete translator; // without the package the standard texts stay English
 }

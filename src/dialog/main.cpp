@@ -8,7 +8,7 @@
 int main(int argc, char* argv[]) {
   StartUnits(ExecutablePath(argv[0]));
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName(ApplicationTitle());
+  InitializeApplication(application);
   TFreedesktopServices desktop;
   SetDesktopServices(&desktop);
   TMainForm mainForm;

@@ -4,28 +4,47 @@
 // with SetDesktopServices for its lifetime.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "DesktopServices.h"
 
-struct ca_context;
+// What the services need of a sound system: libcanberra unless a test gives another. A sound is
+// named by the id it was started with.
+class TSoundSystem {
+public:
+  virtual ~TSoundSystem() = default;
+  // Starts the theme event's sound; false when it cannot be played.
+  virtual bool Start(std::uint32_t id, const std::string& eventId, const char* cacheControl) = 0;
+  // False once the sound has ended, or when that cannot be told.
+  virtual bool Playing(std::uint32_t id) = 0;
+  virtual void Cancel(std::uint32_t id) = 0;
+};
 
 class TFreedesktopServices final : public TDesktopServices {
 public:
-  TFreedesktopServices();
+  // The longest an event sound is waited for: a sound that never reports its end must not
+  // freeze the window for good.
+  static constexpr std::chrono::milliseconds LongestSound{10'000};
+
+  explicit TFreedesktopServices(std::unique_ptr<TSoundSystem> sounds = nullptr,
+                                std::chrono::milliseconds longestSound = LongestSound);
   ~TFreedesktopServices() override;
   TFreedesktopServices(const TFreedesktopServices&) = delete;
   TFreedesktopServices& operator=(const TFreedesktopServices&) = delete;
 
-  // The theme's "bell" event, or a BEL written to the controlling terminal when no sound can
-  // be played.
+  // Starts the theme's "bell" event and returns at once, as the system beep does; a BEL written
+  // to the controlling terminal when no sound can be played.
   void Beep() override;
+  // Plays the event's sound and waits for its end, for longestSound at most; then it is cut off.
   void PlayEventSound(const std::string& eventId) override;
   // Runs xdg-open with address as its only argument, never through a shell, and does not wait
   // for it: xdg-open may run the browser in the foreground.
   void OpenAddress(const std::string& address) override;
 
 private:
-  // Plays the event's sound and waits for its end; false when it could not be started.
-  bool PlayToEnd(const std::string& eventId, const char* cacheControl);
-
-  ca_context* Context = nullptr; // nullptr when libcanberra could not start; sounds then fail
+  std::unique_ptr<TSoundSystem> Sounds;
+  std::chrono::milliseconds LongestWait;
 };

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "AboutUnit.h"
+#include "ExpectedVersionTexts.h"
 #include "Morvik_Function_Unit.h"
 #include "RecordingDesktop.h"
 #include "TextEncoding.h"
@@ -112,12 +113,12 @@ void AboutUnitTest::layout() {
 }
 
 void AboutUnitTest::versionTexts() {
-  const QString product = OwnVersionString("ProductName");
-  const QString version = OwnVersionString("FileVersion");
-  const QString copyright = OwnVersionString("LegalCopyright");
-  const QString comments = OwnVersionString("Comments");
+  const QString product = QString::fromUtf8(ExpectedProductName);
+  const QString version = QString::fromUtf8(ExpectedFileVersion);
+  const QString copyright = QString::fromUtf8(ExpectedCopyright);
+  const QString comments = QString::fromUtf8(ExpectedComments);
   QVERIFY(!product.isEmpty());
-  QVERIFY(version.count(u'.') == 3);
+  QCOMPARE(version.count(u'.'), 3);
   QVERIFY(comments.contains(u'\n'));
 
   TAboutDialogBox box;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BrelmErrors.h"
+#include "ResultFileFixtures.h"
 
 namespace {
 
@@ -257,8 +258,15 @@ TEST(ParseCalendarDateTest, Dates) {
 }
 
 TEST(ClearListTest, NullListDoesNothing) {
+  EXPECT_NO_THROW(ClearUnlockBoxList(nullptr));
+  EXPECT_NO_THROW(ClearCharaList(nullptr));
+  // And the lists that exist are not what a null clear empties.
+  TBrelmUnlockBoxList boxes(2);
+  TBrelmCharaList charas(1);
   ClearUnlockBoxList(nullptr);
   ClearCharaList(nullptr);
+  EXPECT_EQ(2u, boxes.size());
+  EXPECT_EQ(1u, charas.size());
 }
 
 TEST(ClearListTest, ClearEmptiesAndTheListTakesNewRecords) {
@@ -419,21 +427,13 @@ struct TFileCase {
 
 class ReadCharaStatusTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() /
-          ("brelm-test-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(Dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
-
   std::string WriteFile(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path path = Dir / name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    const std::filesystem::path path = Dir.Path() / name;
+    fx::WriteBytes(path, bytes);
     return path.string();
   }
 
-  std::filesystem::path Dir;
+  fx::TTempDir Dir;
 };
 
 TEST_F(ReadCharaStatusTest, Files) {
@@ -524,11 +524,11 @@ TEST_F(ReadCharaStatusTest, EveryCallStartsWithAnEmptyRecord) {
 
 TEST_F(ReadCharaStatusTest, MissingFileEmptiesTheList) {
   TBrelmCharaList list(2);
-  EXPECT_FALSE(ReadCharaStatus((Dir / "rep_missing.htm").string(), &list, "", true));
+  EXPECT_FALSE(ReadCharaStatus(Dir / "rep_missing.htm", &list, "", true));
   EXPECT_TRUE(list.empty());
 
   list.resize(2);
-  EXPECT_FALSE(ReadCharaStatus(Dir.string(), &list, "", true)); // a folder is no file
+  EXPECT_FALSE(ReadCharaStatus(Dir.Path().string(), &list, "", true)); // a folder is no file
   EXPECT_TRUE(list.empty());
 }
 

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <spawn.h>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -37,6 +38,8 @@ std::string ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 // One result file with one event of Alice's, whose status table gives her ENo. 7, level 15,
@@ -59,6 +62,7 @@ const std::string ResultFile = Cat({
 });
 
 constexpr std::string_view FailedCp932 = "\x8E\xB8\x94s";       // 失敗
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view FailedUtf8 = "\xE5\xA4\xB1\xE6\x95\x97"; // 失敗
 
 // The column names in catalogue order but the date, as CP932 header fields: quoted with double
@@ -157,6 +161,15 @@ TEST_F(CliTest, OptionsShapeTheLines) {
     std::string expected;
   };
   const std::string reversed = "11,10,9,8,7,6,5,4,3,2,1,0";
+  const std::string utf8Header =
+      "\"\xE7\xB5\x90\xE6\x9E\x9C\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\","
+      "\"\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xA9\xE3\x82\xAF\xE3\x82\xBF\xE3\x83\xBC\",\"ENo.\","
+      "\"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\",\"\xE7\xBD\xA0\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\","
+      "\"\xE5\x99\xA8\xE7\x94\xA8\xE3\x81\x95\",\"\xE5\xAE\x9D\xE7\xAE\xB1\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\","
+      "\"\xE7\xBD\xA0\xE7\xA8\xAE\xE5\x88\xA5\",\"\xE8\xA7\xA3\xE9\x99\xA4\xE7\xA2\xBA\xE7\x8E\x87\","
+      "\"\xE8\xA7\xA3\xE9\x99\xA4\xE6\x88\x90\xE5\x90\xA6\",\"\xE4\xB8\xAD\xE8\xBA\xAB\"\r\n";
+  const std::string utf8Line = "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + std::string(FailedUtf8) +
+                               "\",\"\"\"Kid's\"\" Key\"\r\n";
   const Case cases[] = {
       {"defaults: comma, double quotes, no date", {},
        "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
@@ -190,15 +203,12 @@ TEST_F(CliTest, OptionsShapeTheLines) {
        date + "," + std::string(BareNamesCp932) + "\r\n1203,rep_1.html,Alice,7,15,4,30,3,Dart,85," + failed +
            ",\"Kid's\" Key\r\n"},
       {"header of no columns", {"--header", "--columns", ""}, "\r\n\r\n"},
-      {"UTF-8 output, header included", {"--encoding", "utf-8", "--header"},
-       "\"\xE7\xB5\x90\xE6\x9E\x9C\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\","
-       "\"\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xA9\xE3\x82\xAF\xE3\x82\xBF\xE3\x83\xBC\",\"ENo.\","
-       "\"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\",\"\xE7\xBD\xA0\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\","
-       "\"\xE5\x99\xA8\xE7\x94\xA8\xE3\x81\x95\",\"\xE5\xAE\x9D\xE7\xAE\xB1\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\","
-       "\"\xE7\xBD\xA0\xE7\xA8\xAE\xE5\x88\xA5\",\"\xE8\xA7\xA3\xE9\x99\xA4\xE7\xA2\xBA\xE7\x8E\x87\","
-       "\"\xE8\xA7\xA3\xE9\x99\xA4\xE6\x88\x90\xE5\x90\xA6\",\"\xE4\xB8\xAD\xE8\xBA\xAB\"\r\n"
-       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + std::string(FailedUtf8) +
-           "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"UTF-8 output, header included", {"--encoding", "utf-8", "--header"}, utf8Header + utf8Line},
+      {"UTF-8 with byte-order mark: the mark once, before the header", {"--encoding", "utf-8-sig", "--header"},
+       std::string(ByteOrderMark) + utf8Header + utf8Line},
+      {"UTF-8 with byte-order mark, no header: the mark before the first event", {"--encoding", "utf-8-sig"},
+       std::string(ByteOrderMark) + utf8Line},
+      {"UTF-8 without header: no mark", {"--encoding", "utf-8"}, utf8Line},
       {"CP932 output named", {"--encoding", "cp932"},
        "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
   };
@@ -301,6 +311,8 @@ TEST_F(CliTest, HelpAndVersionExitWithZero) {
   EXPECT_NE(help.Out.find("Usage: brelm-unlock-cli"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("--columns LIST"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("never beeps"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("utf-8-sig is UTF-8 after a byte-order mark, which Excel needs"), std::string::npos)
+      << help.Out;
   EXPECT_EQ(help.Err, "");
 
   const TCliResult version = Run({"--version"});

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../analysis/ResultFileFixtures.h"
 #include "Morvik_Function_Unit.h"
 
 namespace {
@@ -129,19 +130,13 @@ const std::string Brelm = "\x83u\x83\x8C\x83\x8B\x83\x80"; // ブレルム
 
 class GetVersionStringFile : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("brelm-version-" + std::to_string(getpid()));
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    const fs::path path = Dir / name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    const fs::path path = Dir.Path() / name;
+    fx::WriteBytes(path, bytes);
     return path.string();
   }
 
-  fs::path Dir;
+  fx::TTempDir Dir;
 };
 
 TEST_F(GetVersionStringFile, ReadsTheJapaneseTableOfAnElfFile) {
@@ -185,8 +180,8 @@ TEST_F(GetVersionStringFile, FileWithoutVersionBlockGivesEmptyText) {
     std::string Path;
   };
   const Case cases[] = {
-      {"missing file", (Dir / "missing").string()},
-      {"folder", Dir.string()},
+      {"missing file", Dir / "missing"},
+      {"folder", Dir.Path().string()},
       {"text file", Write("notes.txt", "ProductName\nBRELMVI1\n")},
       {"empty file", Write("empty", "")},
       {"executable without the block", "/bin/true"},

@@ -390,15 +390,24 @@ void MainFormTest::cancelledSaveDialog() {
 void MainFormTest::saveDialog() {
   MakeResults();
   const auto form = NewForm();
-  QFileDialog* dialog = form->m_SaveDlg;
-  QCOMPARE(dialog->objectName(), u"m_SaveDlg"_s);
-  QCOMPARE(dialog->windowTitle(), u"解析結果の保存ファイル指定"_s);
-  QCOMPARE(dialog->nameFilters(), (QStringList{u"CSV ファイル (*.csv)"_s, u"全てのファイル (*)"_s}));
-  QCOMPARE(dialog->selectedNameFilter(), u"CSV ファイル (*.csv)"_s);
-  QCOMPARE(dialog->defaultSuffix(), u"csv"_s);
-  QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-  QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
-  QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+  // Built when it is shown, and gone afterwards.
+  QVERIFY(form->m_SaveDlg == nullptr);
+  QVERIFY(form->findChildren<QFileDialog*>().isEmpty());
+  QStringList seen;
+  Answers.InspectSave = [&](QFileDialog& dialog) {
+    QCOMPARE(form->m_SaveDlg, &dialog);
+    seen << dialog.objectName() << dialog.windowTitle() << dialog.nameFilters() << dialog.selectedNameFilter()
+         << dialog.defaultSuffix();
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(!dialog.testOption(QFileDialog::ReadOnly));
+  };
+  form->m_AnalysisAction->trigger();
+  QCOMPARE(seen, (QStringList{u"m_SaveDlg"_s, u"解析結果の保存ファイル指定"_s, u"CSV ファイル (*.csv)"_s,
+                              u"全てのファイル (*)"_s, u"CSV ファイル (*.csv)"_s, u"csv"_s}));
+  QVERIFY(form->m_SaveDlg == nullptr);
+  QVERIFY(form->findChildren<QFileDialog*>().isEmpty());
+  Answers.InspectSave = nullptr;
 
   // A name typed without extension gets ".csv", whatever the separator.
   form->m_CSVPauseCmbBox->setCurrentIndex(0);

@@ -23,8 +23,8 @@ private slots:
   void init();
   void cleanup();
 
-  void workedExample_data();
-  void workedExample();
+  void dropPlacesTheDraggedColumn_data();
+  void dropPlacesTheDraggedColumn();
   void threshold();
   void pressWithoutMoveOnlySelects();
   void oneMarkFollowsThePointer();
@@ -73,7 +73,7 @@ QList<QWidget*> OrderListTest::VisibleMarks() const {
 }
 
 // Columns A to E are the first five of the catalogue; C (row 2) is dragged.
-void OrderListTest::workedExample_data() {
+void OrderListTest::dropPlacesTheDraggedColumn_data() {
   QTest::addColumn<QString>("where");
   QTest::addColumn<int>("target");
   QTest::addColumn<TBand>("band");
@@ -87,7 +87,7 @@ void OrderListTest::workedExample_data() {
                                              << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 }
 
-void OrderListTest::workedExample() {
+void OrderListTest::dropPlacesTheDraggedColumn() {
   QFETCH(QString, where);
   QFETCH(int, target);
   QFETCH(TBand, band);

@@ -42,7 +42,7 @@ private slots:
   void cleanup();
 
   void noSettingsFile();
-  void exampleFile();
+  void everyKeyLoaded();
   void basicValues_data();
   void basicValues();
   void folders();
@@ -102,15 +102,15 @@ void SettingsTest::noSettingsFile() {
   QVERIFY(Answers.Boxes.empty());
 }
 
-void SettingsTest::exampleFile() {
-  const QString reports = QString::fromStdString(*Dir / "Game/Reports");
-  const QString out = QString::fromStdString(*Dir / "Game/Out");
+void SettingsTest::everyKeyLoaded() {
+  const QString reports = QString::fromStdString(*Dir / "results");
+  const QString out = QString::fromStdString(*Dir / "csv");
   QDir().mkpath(reports);
   QDir().mkpath(out);
-  const std::string example = "[BASIC]\r\nDIR=" + Cp932Path(reports) + "\r\nPAUSE=0\r\nQUOTED=2\r\nSAVE_DIR=" +
+  const std::string stored = "[BASIC]\r\nDIR=" + Cp932Path(reports) + "\r\nPAUSE=0\r\nQUOTED=2\r\nSAVE_DIR=" +
                               Cp932Path(out) + "\r\nOUT_DATE=1\r\n" +
                               OrderLines({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0});
-  WriteSettings(example);
+  WriteSettings(stored);
 
   const auto form = NewForm();
   QCOMPARE(form->m_DirListBox->Directory(), reports);
@@ -128,7 +128,7 @@ void SettingsTest::exampleFile() {
 
   // The save dialog was not confirmed in this run of the program: the stored folder is dropped.
   form->close();
-  std::string written = example;
+  std::string written = stored;
   written.replace(written.find("SAVE_DIR=") + 9, Cp932Path(out).size(), "");
   QCOMPARE(Settings(), written);
 }
@@ -248,7 +248,7 @@ void SettingsTest::orderKeys_data() {
   QTest::newRow("no section") << QByteArray() << Catalogue;
   QTest::newRow("section without keys") << QByteArray("[OUT_ORDER]\r\n") << Catalogue;
   QTest::newRow("all twelve keys") << reversed << QList<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
-  QTest::newRow("the example: date column first")
+  QTest::newRow("date column moved to the top")
       << QByteArray::fromStdString(OrderLines({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}))
       << QList<int>{11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   QTest::newRow("keys 0 to 10 only: date column last")
