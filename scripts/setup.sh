@@ -11,16 +11,29 @@ packages=(
   fonts-ipafont-gothic xvfb xauth
   clang-14 libclang-rt-14-dev
   file time dpkg-dev help2man lintian
+  # The Windows build: cross compiler, GoogleTest's sources, Wine, and the locales under
+  # which Wine runs the tests with the Japanese and a Western code page.
+  g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales
 )
+
+locales=(ja_JP.UTF-8 en_US.UTF-8)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+for locale in "${locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}"; then
+    echo "$locale UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen >/dev/null
+  fi
+done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, then configures, builds and runs every test, the dialog's included, for
-# the default preset and for the sanitizer preset. Stops with a failure at the first build or
-# test that fails.
+# Sets up the machine, then configures, builds and runs every test: the dialog's included, for
+# the default preset and for the sanitizer preset, then the Windows cross build under Wine with
+# the Japanese and a Western code page. Stops with a failure at the first build or test that
+# fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -12,4 +13,14 @@ for preset in default sanitize; do
   cmake --preset "$preset" -DBRELM_BUILD_TESTS=ON -DBRELM_BUILD_GUI=ON -DBRELM_BUILD_GUI_TESTS=ON
   cmake --build --preset "$preset"
   ctest --preset "$preset" --no-tests=error
+done
+
+cmake --preset windows
+cmake --build --preset windows
+# One Wine server for the whole run, so that each test process starts quickly.
+export WINEDEBUG=-all
+for tests in windows windows-western; do
+  wineserver -p
+  ctest --preset "$tests" --no-tests=error
+  wineserver -k
 done

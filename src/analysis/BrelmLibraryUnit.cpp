@@ -214,9 +214,8 @@ bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
     if (item != npos) {
       if (item != lastCloseItem || cursor.Position() < lastCloseFrom) {
         const std::string_view span = cursor.Whole().substr(cursor.Position(), item - cursor.Position());
-        const void* close = ::memrchr(span.data(), '>', span.size());
-        lastClose = close ? cursor.Position() + static_cast<std::size_t>(static_cast<const char*>(close) - span.data())
-                          : npos;
+        const std::size_t close = span.rfind('>');
+        lastClose = close != npos ? cursor.Position() + close : npos;
         lastCloseFrom = cursor.Position();
         lastCloseItem = item;
       }

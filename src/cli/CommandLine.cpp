@@ -97,6 +97,8 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   CLI::App app{"Reads every result file (rep_*.htm*, Shift-JIS) of RESULT_DIR and writes one delimited line per "
                "chest-opening event to OUTPUT_FILE.",
                ProgramName};
+  // Options start with "-" everywhere; on Windows CLI11 would take "/x" for one too.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", std::string(ProgramName) + " " + BRELM_VERSION);
   app.footer(ColumnCatalogue() +
              "\nProgress goes to standard error: one line redrawn in place on a terminal, otherwise every status "

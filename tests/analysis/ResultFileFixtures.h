@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -121,10 +122,17 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TTempDir {
 public:
+  // A name that no folder has yet, made by creating it (create_directory fails on one that
+  // exists), so that no other process can have made it first.
   TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brelm-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    Root = pattern;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      Root = base / ("brelm-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(Root)) return;
+    }
+    throw std::runtime_error("cannot create a temporary folder");
   }
   ~TTempDir() {
     std::error_code ignored;

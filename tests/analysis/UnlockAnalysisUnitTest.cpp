@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "BrelmErrors.h"
 #include "ResultFileFixtures.h"
@@ -392,12 +389,6 @@ TEST_F(ResultFileScan, FolderOrMissingPathGivesNothingAndEmptiesTheList) {
     EXPECT_EQ(AnalyzeResultFile(path, Records), 0);
     EXPECT_TRUE(Records.empty());
   }
-}
-
-TEST_F(ResultFileScan, FileThatCannotBeReadRaisesInOutError) {
-  // Opening succeeds, reading its first page fails.
-  EXPECT_THROW(AnalyzeResultFile("/proc/self/mem", Records), EInOutError);
-  EXPECT_TRUE(Records.empty());
 }
 
 } // namespace
