@@ -117,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   ini.WriteString(section, key, value);
+  ini.UpdateFile();
 
   std::vector<std::string> after = ReadAll(TIniFile(path));
   Check(after[which] == ReadBack(value), "the value written does not read back");

@@ -1,9 +1,9 @@
 #include "BrelmErrors.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Cp932Text.h"
+#include "FileSystem.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::string InOutMessage(EInOutError::TOperation operation, std::string_view fil
   std::string message = NativeToCp932(fileName);
   message += verb;
   message += ": ";
-  message += NativeToCp932(std::strerror(errorNumber));
+  message += NativeToCp932(SystemErrorText(errorNumber));
   return message;
 }
 

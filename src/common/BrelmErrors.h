@@ -34,7 +34,8 @@ public:
 class EInOutError : public EBrelmError {
 public:
   enum class TOperation { Open, Read, Create, Write, Close };
-  // errorNumber is the errno of the failed call; the message names the file and the reason.
+  // errorNumber is the system's code of the failed call (TSystemError); the message names the
+  // file and the system's reason.
   EInOutError(TOperation operation, std::string_view fileName, int errorNumber);
   // A failure whose whole message is given (e.g. the settings file's "%s に書き込めません").
   EInOutError(std::string_view fileName, const std::string& message);

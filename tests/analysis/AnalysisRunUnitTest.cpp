@@ -80,7 +80,7 @@ std::string Quoted(std::string_view text, char quote = '"') { return quote + std
 class AnalysisRun : public testing::Test {
 protected:
   AnalysisRun() {
-    Options.ResultDir = Dir.Path().string();
+    Options.ResultDir = Dir.Native();
     Options.OutputFile = Out / "out.csv";
     Options.CommaSeparated = true;
     Options.QuoteChar = '"';
@@ -117,30 +117,14 @@ TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
   Put("rep_3.htm", Lines({fx::DateLine("1", "1")}));
   std::filesystem::create_directory(Dir.Path() / "rep_5.html.d");
   Put("REP_8.html", "");
-  Put("rep_8.html", Lines({Event(AliceOpens)})); // the same name as REP_8.html once case is ignored
   for (const char* other : {"rep_1.txt", "xrep_4.html", "rep.html", "rep_9.ht", "rep_6.tmp"})
     Put(other, Lines({Event(AliceOpens)}));
 
   RunAnalysis(Options, Progress);
 
-  // Entries come in the file system's order, so the duplicate's place among them is not known;
-  // wherever it comes, it leaves the count where it was.
-  ASSERT_GE(Progress.Calls.size(), 15u);
-  const std::vector<std::string> listing(Progress.Calls.begin() + 1, Progress.Calls.begin() + 15);
-  std::vector<std::string> counts;
-  for (std::size_t i = 0; i < listing.size(); i += 2) {
-    EXPECT_EQ(listing[i + 1], Pump);
-    counts.push_back(listing[i]);
-  }
-  std::vector<std::string> expectedCounts;
-  for (int count = 1; count <= 6; ++count) expectedCounts.push_back(Listing(count));
-  const auto repeat = std::adjacent_find(counts.begin(), counts.end());
-  ASSERT_NE(repeat, counts.end()) << "the duplicate name counted as a new file";
-  counts.erase(repeat);
-  EXPECT_EQ(counts, expectedCounts);
-
   const std::vector<std::string> expectedCalls = {
       Enable,
+      Listing(1), Pump, Listing(2), Pump, Listing(3), Pump, Listing(4), Pump, Listing(5), Pump, Listing(6), Pump,
       FileProgress(1, 6, "rep_100.html"), Beep, Pump, Pump, Pump,
       FileProgress(2, 6, "rep_12.html"), Reading(fx::Carol), FileProgress(2, 6, "rep_12.html"), Pump, Pump,
       FileProgress(3, 6, "REP_2.HTML"), Pump, Pump,
@@ -148,9 +132,7 @@ TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
       FileProgress(5, 6, "rep_5.html.d"),
       FileProgress(6, 6, "REP_8.html"),
       Finished("out.csv"), Beep};
-  std::vector<std::string> calls = Progress.Calls;
-  calls.erase(calls.begin() + 1, calls.begin() + 15);
-  EXPECT_EQ(calls, expectedCalls);
+  EXPECT_EQ(Progress.Calls, expectedCalls);
 
   const std::string q100 = Quoted("rep_100.html"), q12 = Quoted("rep_12.html"), q2 = Quoted("REP_2.HTML");
   const std::string alice = Quoted(fx::Alice), bob = Quoted(fx::Bob), carol = Quoted(fx::Carol);
@@ -165,14 +147,34 @@ TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
                           Row({q2, bob, "0", "0", "0", "0", "5", pebbles, predicted, failed, herb, "0"}));
 }
 
+TEST_F(AnalysisRun, NamesThatDifferOnlyInCaseAreTakenOnce) {
+  Put("REP_8.html", "");
+  Put("rep_8.html", Lines({Event(AliceOpens)}));
+  if (std::filesystem::equivalent(fx::PathOf(Dir / "REP_8.html"), fx::PathOf(Dir / "rep_8.html")))
+    GTEST_SKIP() << "the file system itself holds one file for both names";
+  RunAnalysis(Options, Progress);
+  ASSERT_GE(Progress.Calls.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(Progress.Calls.begin() + 1, Progress.Calls.begin() + 5),
+            (std::vector<std::string>{Listing(1), Pump, Listing(1), Pump}));
+  EXPECT_TRUE(Progress.Calls[5] == FileProgress(1, 1, "REP_8.html") || Progress.Calls[5] == FileProgress(1, 1, "rep_8.html"))
+      << Progress.Calls[5];
+}
+
 TEST_F(AnalysisRun, NamesSortAsTextWithCapitalsAsLowerCase) {
   for (const char* name : {"rep_b.html", "rep_A.html", "rep__.html", "Rep_1.html", "rep_10.html", "rep_1.htm"})
     Put(name, "");
   RunAnalysis(Options, Progress);
   const std::vector<std::string> analysed(Progress.Calls.end() - 8, Progress.Calls.end() - 2);
-  EXPECT_EQ(analysed, (std::vector<std::string>{FileProgress(1, 6, "rep_1.htm"), FileProgress(2, 6, "Rep_1.html"),
-                                                FileProgress(3, 6, "rep_10.html"), FileProgress(4, 6, "rep__.html"),
-                                                FileProgress(5, 6, "rep_A.html"), FileProgress(6, 6, "rep_b.html")}));
+#ifdef _WIN32
+  // The user locale's order puts punctuation before digits.
+  const char* const order[] = {"rep__.html", "rep_1.htm", "Rep_1.html", "rep_10.html", "rep_A.html", "rep_b.html"};
+#else
+  // Bytes, with letters folded to lower case.
+  const char* const order[] = {"rep_1.htm", "Rep_1.html", "rep_10.html", "rep__.html", "rep_A.html", "rep_b.html"};
+#endif
+  std::vector<std::string> expected;
+  for (int i = 0; i < 6; ++i) expected.push_back(FileProgress(i + 1, 6, order[i]));
+  EXPECT_EQ(analysed, expected);
 }
 
 TEST_F(AnalysisRun, OutputFollowsSeparatorQuoteDateAndColumnOrder) {
@@ -193,7 +195,7 @@ TEST_F(AnalysisRun, OutputFollowsSeparatorQuoteDateAndColumnOrder) {
   const TEvent first{.Name = std::string(fx::Alice), .Trap = trap, .Chance = "100", .Item = item};
   const TEvent second{.Name = std::string(fx::Bob), .Level = "5", .Trap = std::string(fx::Pebbles), .Chance = "",
                       .Failed = true, .Item = ""};
-  fx::WriteBytes(Dir.Path() / "rep_\xE8\xA1\xA8.html",
+  fx::WriteBytes(Dir / "rep_\xE8\xA1\xA8.html",
                  Lines({fx::DateLine("12", "3"), Event(first), Event(second)}) +
                      fx::StatusSection("END1", fx::Alice, "10", "15", "4", "-2"));
 
@@ -426,10 +428,9 @@ TEST_F(AnalysisRun, WriteFailureIsReported) {
 }
 
 TEST_F(AnalysisRun, GoldenFolderGivesTheExpectedFile) {
-  const std::filesystem::path data = std::filesystem::path(BRELM_TEST_DATA_DIR) / "run_golden";
-  Options.ResultDir = data.string();
+  Options.ResultDir = std::string(BRELM_TEST_DATA_DIR) + "/run_golden";
   RunAnalysis(Options, Progress);
-  EXPECT_EQ(Output(), fx::ReadBytes(data / "expected.csv"));
+  EXPECT_EQ(Output(), fx::ReadBytes(Options.ResultDir + "/expected.csv"));
 }
 
 } // namespace

@@ -427,9 +427,9 @@ struct TFileCase {
 class ReadCharaStatusTest : public ::testing::Test {
 protected:
   std::string WriteFile(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path path = Dir.Path() / name;
+    const std::string path = Dir / name;
     fx::WriteBytes(path, bytes);
-    return path.string();
+    return path;
   }
 
   fx::TTempDir Dir;
@@ -527,7 +527,7 @@ TEST_F(ReadCharaStatusTest, MissingFileEmptiesTheList) {
   EXPECT_TRUE(list.empty());
 
   list.resize(2);
-  EXPECT_FALSE(ReadCharaStatus(Dir.Path().string(), &list, "", true)); // a folder is no file
+  EXPECT_FALSE(ReadCharaStatus(Dir.Native(), &list, "", true)); // a folder is no file
   EXPECT_TRUE(list.empty());
 }
 

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "BrelmErrors.h"
+#include "FileSystem.h"
 #include "Morvik_Function_Unit.h"
 #include "ResultFileFixtures.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -138,7 +141,15 @@ TEST_F(OutputFile, FileThatCannotBeCreatedRaisesInOutErrorNamingIt) {
   } catch (const EInOutError& error) {
     const std::string message = error.what();
     EXPECT_EQ(message.substr(0, path.size() + CannotCreate.size()), path + std::string(CannotCreate));
-    EXPECT_NE(message.find(std::strerror(ENOENT)), std::string::npos) << message;
+    // The system's own words for a missing file or folder.
+#ifdef _WIN32
+    const TSystemError missing[] = {2, 3}; // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND
+#else
+    const TSystemError missing[] = {ENOENT};
+#endif
+    EXPECT_TRUE(std::any_of(std::begin(missing), std::end(missing), [&](TSystemError error) {
+      return IsMissingFileError(error) && message.find(NativeToCp932(SystemErrorText(error))) != std::string::npos;
+    })) << message;
     EXPECT_EQ(error.FileName(), path);
   }
 }

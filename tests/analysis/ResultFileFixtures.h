@@ -107,15 +107,25 @@ inline std::string InvitationLine(std::string_view href) {
          std::string(Bob) + "</A><P>";
 }
 
-inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+// Native paths are UTF-8 strings on Windows too, where std::filesystem would read a narrow
+// string in the ANSI code page; these two convert between them without it.
+inline std::filesystem::path PathOf(std::string_view native) {
+  return std::filesystem::path(std::u8string(native.begin(), native.end()));
+}
+inline std::string NativeOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
+inline void WriteBytes(const std::string& native, std::string_view bytes) {
+  std::ofstream out(PathOf(native), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + native);
+}
+
+inline std::string ReadBytes(const std::string& native) {
+  std::ifstream in(PathOf(native), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + native);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -142,7 +152,8 @@ public:
   TTempDir& operator=(const TTempDir&) = delete;
 
   const std::filesystem::path& Path() const { return Root; }
-  std::string operator/(std::string_view name) const { return (Root / name).string(); }
+  std::string Native() const { return NativeOf(Root); }
+  std::string operator/(std::string_view name) const { return NativeOf(Root / PathOf(name)); }
 
 private:
   std::filesystem::path Root;

@@ -8,11 +8,14 @@
 
 namespace {
 
-// The terminal's encoding is the locale's: UTF-8 for these tests, as for most terminals.
+// The terminal's encoding is UTF-8 for these tests: on Linux the locale's, as for most
+// terminals; on Windows always.
 class CommandLineTest : public ::testing::Test {
 protected:
+#ifndef _WIN32
   static void SetUpTestSuite() { ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr); }
   static void TearDownTestSuite() { std::setlocale(LC_ALL, "C"); }
+#endif
 };
 
 std::vector<std::string> Names(const std::vector<int>& indices) {

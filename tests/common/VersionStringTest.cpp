@@ -1,5 +1,6 @@
-// GetVersionString: the block that the build embeds in this test executable, and hand-made
-// ELF files for the ways in which a file can lack the block or hold it wrongly.
+// GetVersionString: the block that the build embeds in this test executable (an ELF section on
+// Linux, a VERSIONINFO resource on Windows), and on Linux hand-made ELF files for the ways in
+// which a file can lack the block or hold it wrongly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,12 +9,12 @@
 #include <regex>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
 #include "Morvik_Function_Unit.h"
+#include "Paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 // This test's own executable, which links the product's version block.
-const std::string SelfPath = "/proc/self/exe";
+const std::string SelfPath = ExecutablePath(nullptr);
 
 TEST(GetVersionString, ReadsEveryKeyOfTheEmbeddedBlockAsCp932) {
   struct Case {
@@ -50,12 +51,23 @@ TEST(GetVersionString, FileVersionIsFourNumbers) {
 }
 
 TEST(GetVersionString, KeyMissingFromTheBlockGivesEmptyText) {
-  for (const char* key : {"CompanyName", "productname", "Product", "", "041103A4"}) {
+  for (const char* key : {"CompanyName", "Product", "", "041103A4"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(GetVersionString(SelfPath, key), "");
   }
 }
 
+TEST(GetVersionString, KeysCompareAsTheSystemCompares) {
+#ifdef _WIN32
+  // VerQueryValue ignores letter case.
+  EXPECT_EQ(GetVersionString(SelfPath, "productname"), GetVersionString(SelfPath, "ProductName"));
+#else
+  EXPECT_EQ(GetVersionString(SelfPath, "productname"), "");
+#endif
+  EXPECT_NE(GetVersionString(SelfPath, "ProductName"), "");
+}
+
+#ifndef _WIN32
 void Put(std::string& out, std::uint64_t value, int width, bool bigEndian) {
   for (int i = 0; i < width; ++i) {
     const int shift = 8 * (bigEndian ? width - 1 - i : i);
@@ -191,5 +203,7 @@ TEST_F(GetVersionStringFile, FileWithoutVersionBlockGivesEmptyText) {
     EXPECT_EQ(GetVersionString(c.Path, "ProductName"), "");
   }
 }
+
+#endif
 
 } // namespace

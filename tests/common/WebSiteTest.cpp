@@ -1,4 +1,4 @@
-// OpenWebSite and the registry stand-in that names its start-up sound, observed through a
+// OpenWebSite and the registry (on Linux its stand-in) that names its start-up sound, observed through a
 // desktop that records what would have happened, in order.
 #include <gtest/gtest.h>
 
@@ -27,9 +27,13 @@ protected:
   TRecordingDesktop Desktop;
 };
 
+constexpr const char* SystemStartSound = "HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\.Default\\SystemStart\\.Current";
+
 TEST_F(OpenWebSiteOrder, PlaysTheStartUpSoundThenOpensTheAddress) {
   OpenWebSite(WebSiteAddress);
-  const std::vector<std::string> expected{"sound desktop-login", "open " + std::string(WebSiteAddress)};
+  // Whatever sound the user's registry names, or none.
+  const std::vector<std::string> expected{"sound " + ReadRegistryDefault(SystemStartSound),
+                                          "open " + std::string(WebSiteAddress)};
   EXPECT_EQ(Desktop.Calls, expected);
 }
 
@@ -42,6 +46,8 @@ TEST(SetDesktopServices, NullRestoresTheSilentDefault) {
   EXPECT_TRUE(desktop.Calls.empty());
 }
 
+#ifndef _WIN32
+// Linux answers the one key from the desktop's sound theme.
 TEST(ReadRegistryDefault, AnswersOnlyTheSystemStartSoundEntry) {
   struct Case {
     const char* Name;
@@ -63,5 +69,6 @@ TEST(ReadRegistryDefault, AnswersOnlyTheSystemStartSoundEntry) {
     EXPECT_EQ(ReadRegistryDefault(c.Path), c.Expected);
   }
 }
+#endif
 
 } // namespace
