@@ -10,8 +10,9 @@
 void TWindowsDesktopServices::Beep() { MessageBeep(MB_OK); }
 
 void TWindowsDesktopServices::PlayEventSound(const std::string& eventId) {
-  // The registry's text is in the ANSI code page, as PlaySoundA takes it.
-  if (eventId.empty() || !PlaySoundA(eventId.c_str(), nullptr, SND_FILENAME | SND_SYNC | SND_NODEFAULT)) Beep();
+  // Synchronous; a name of no playable file, an empty one included, plays the system's
+  // default event sound instead.
+  PlaySoundA(eventId.c_str(), nullptr, SND_FILENAME);
 }
 
 void TWindowsDesktopServices::OpenAddress(const std::string& address) {

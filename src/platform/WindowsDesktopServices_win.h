@@ -9,8 +9,7 @@ class TWindowsDesktopServices final : public TDesktopServices {
 public:
   // MessageBeep(MB_OK): returns at once, the sound plays on.
   void Beep() override;
-  // eventId is the sound file the user's sound scheme names; played to its end. The default
-  // beep when it is empty or cannot be played.
+  // eventId is the sound file the user's sound scheme names; played to its end.
   void PlayEventSound(const std::string& eventId) override;
   // ShellExecute "OPEN" with SW_SHOW; the result is not looked at.
   void OpenAddress(const std::string& address) override;
