@@ -46,4 +46,14 @@ inline constexpr std::string_view CannotCreate = " \x82\xF0\x8D\xEC\x90\xAC\x82\
 inline constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
 inline constexpr std::string_view CannotClose = " \x82\xF0\x95\xC2\x82\xB6\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1"; //  を閉じられません
 
+inline constexpr std::string_view DialogCaption = "Brelm\x97p\x8AJ\x8F\xF9\x8F\xEE\x95\xF1\x8E\xFB\x8FW\x83_\x83" "C\x83" "A\x83\x8D\x83O"; // Brelm用開錠情報収集ダイアログ
+inline constexpr std::string_view TabSeparated = "\x83^\x83u\x8B\xE6\x90\xD8\x82\xE8"; // タブ区切り
+inline constexpr std::string_view CommaSeparated = "\x83J\x83\x93\x83}\x8B\xE6\x90\xD8\x82\xE8"; // カンマ区切り
+inline constexpr std::string_view SingleQuote = "\x83V\x83\x93\x83O\x83\x8B\x83N\x83I\x81[\x83g"; // シングルクオート
+inline constexpr std::string_view DoubleQuote = "\x83_\x83u\x83\x8B\x83N\x83I\x81[\x83g"; // ダブルクオート
+inline constexpr std::string_view NoQuote = "\x82\xC8\x82\xB5"; // なし
+inline constexpr std::string_view SaveDialogTitle = "\x89\xF0\x90\xCD\x8C\x8B\x89\xCA\x82\xCC\x95\xDB\x91\xB6\x83t\x83@\x83" "C\x83\x8B\x8Ew\x92\xE8"; // 解析結果の保存ファイル指定
+inline constexpr std::string_view AnalysisFinished = "\x89\xF0\x90\xCD\x82\xAA\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B"; // 解析が終了しました。
+inline constexpr std::string_view LineNumberTail = " \x8Ds\x96\xDA"; //  行目
+
 } // namespace cp932

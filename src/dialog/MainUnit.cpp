@@ -20,93 +20,46 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
-#include <algorithm>
-#include <cstdlib>
-#include <exception>
-#include <numeric>
 
 #include "AboutUnit.h"
-#include "BrelmErrors.h"
-#include "DelimitedOutput.h"
 #include "DesktopServices.h"
-#include "FileSystem.h"
 #include "FolderListUnit.h"
-#include "IniFile.h"
-#include "Morvik_Function_Unit.h"
 #include "TextEncoding.h"
 
 using namespace Qt::StringLiterals;
 
-int DropIndex = -1;
-QRect DropMark;
-
 namespace {
 
-constexpr std::string_view BasicSection = "BASIC";
-constexpr std::string_view OrderSection = "OUT_ORDER";
-constexpr int DragThreshold = 5;
-constexpr int MarkHeight = 2;
 constexpr qint64 FrameMilliseconds = 16;
 constexpr int ColumnNameRole = Qt::UserRole; // the column's CP932 name
-
-// The caption is also the application's title, which the error boxes carry.
-const QString Caption = u"Brelm用開錠情報収集ダイアログ"_s;
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 QString FromCp932(std::string_view text) { return QString::fromStdString(Cp932ToUtf8(text)); }
 
-// Settings paths are CP932 in the file, native outside it.
-QString ReadPath(const TIniFile& ini, std::string_view key, const QString& defaultPath) {
-  return FromNative(Cp932ToNative(ini.ReadString(BasicSection, key, NativeToCp932(NativePath(defaultPath)))));
-}
-void WritePath(TIniFile& ini, std::string_view key, const QString& path) {
-  ini.WriteString(BasicSection, key, NativeToCp932(NativePath(path)));
+QStringList ItemTexts(const auto& cp932Texts) {
+  QStringList list;
+  for (std::string_view text : cp932Texts) list << FromCp932(text);
+  return list;
 }
 
-// A folder without its trailing "/", except for the root.
-QString WithoutTrailingSlash(QString folder) {
-  while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
-  return folder;
-}
-
-void SetIndex(QComboBox& list, int index) { list.setCurrentIndex(index >= 0 && index < list.count() ? index : -1); }
-
-std::vector<std::size_t> CatalogueOrder() {
-  std::vector<std::size_t> order(ColumnNames().size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  return order;
-}
-
-// The catalogue index at each position of the order list, as the "OUT_ORDER" keys give it: key
-// i holds the position of column i, and only the last column's key may be missing (it then
-// goes last). Keys that do not place each column at a position of its own give the catalogue
-// order, since the list must hold every column once.
-std::vector<std::size_t> StoredColumnOrder(const TIniFile& ini) {
-  const std::size_t count = ColumnNames().size();
-  if (ini.ReadSection(OrderSection).empty()) return CatalogueOrder();
-  constexpr std::size_t Free = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> order(count, Free);
-  for (std::size_t column = 0; column < count; ++column) {
-    std::int32_t position = ini.ReadInteger(OrderSection, std::to_string(column), -1);
-    if (position == -1 && column == count - 1) position = static_cast<std::int32_t>(count - 1);
-    if (position < 0 || static_cast<std::size_t>(position) >= count || order[static_cast<std::size_t>(position)] != Free)
-      return CatalogueOrder();
-    order[static_cast<std::size_t>(position)] = column;
-  }
-  return order;
-}
+TPoint ToPoint(const QPoint& point) { return {point.x(), point.y()}; }
+TRect ToRect(const QRect& rect) { return {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}; }
+QRect ToQRect(const TRect& rect) { return QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top); }
 
 int SelectedRow(const QListWidget& list) {
   const QList<QListWidgetItem*> selected = list.selectedItems();
   return selected.isEmpty() ? -1 : list.row(selected.first());
 }
 
-// The item under pos; below the last item or outside the list, the last item.
-int OrderTargetIndex(const QListWidget& list, const QPoint& pos) {
-  const QModelIndex index = list.viewport()->rect().contains(pos) ? list.indexAt(pos) : QModelIndex();
-  return index.isValid() ? index.row() : list.count() - 1;
+// The items' rectangles in the viewport, where the pointer's positions are.
+std::vector<TRect> ItemRects(const QListWidget& list) {
+  std::vector<TRect> rects;
+  for (int row = 0; row < list.count(); ++row) rects.push_back(ToRect(list.visualItemRect(list.item(row))));
+  return rects;
 }
+
+TRect ClientRect(const QListWidget& list) { return ToRect(list.viewport()->rect()); }
 
 // Icons and type names from what an entry is and from its name alone. Qt's own provider reads
 // the first bytes of a file to tell its type, and reading a special file (/proc/kmsg, say)
@@ -156,12 +109,12 @@ protected:
 
 } // namespace
 
-QString ApplicationTitle() { return Caption; }
+QString ApplicationTitle() { return FromCp932(ApplicationTitleText); }
 
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(u"MainForm"_s);
-  setWindowTitle(Caption);
+  setWindowTitle(ApplicationTitle());
   setFont(FormFont());
   setFixedSize(280, 350);
   CreateControls();
@@ -220,15 +173,15 @@ void TMainForm::CreateControls() {
   m_CSVPauseCmbBox = new QComboBox(this);
   m_CSVPauseCmbBox->setObjectName(u"m_CSVPauseCmbBox"_s);
   m_CSVPauseCmbBox->setGeometry(170, 65, 100, 20);
-  m_CSVPauseCmbBox->addItems({u"タブ区切り"_s, u"カンマ区切り"_s});
+  m_CSVPauseCmbBox->addItems(ItemTexts(PauseItems));
   m_CSVPauseCmbBox->setMaxVisibleItems(2);
-  m_CSVPauseCmbBox->setCurrentIndex(1);
+  m_CSVPauseCmbBox->setCurrentIndex(TDialogState().Pause);
 
   m_CSVQuotedCmbBox = new QComboBox(this);
   m_CSVQuotedCmbBox->setObjectName(u"m_CSVQuotedCmbBox"_s);
   m_CSVQuotedCmbBox->setGeometry(170, 90, 100, 20);
-  m_CSVQuotedCmbBox->addItems({u"シングルクオート"_s, u"ダブルクオート"_s, u"なし"_s});
-  m_CSVQuotedCmbBox->setCurrentIndex(1);
+  m_CSVQuotedCmbBox->addItems(ItemTexts(QuotedItems));
+  m_CSVQuotedCmbBox->setCurrentIndex(TDialogState().Quoted);
 
   m_AboutButton = AddButton(u"m_AboutButton"_s, m_AboutAction, {170, 300, 100, 20});
 
@@ -241,7 +194,7 @@ void TMainForm::CreateControls() {
   m_OutOrderListBox->viewport()->installEventFilter(this);
   m_OutOrderListBox->installEventFilter(this);
   m_DropMarkView = new TDropMarkView(m_OutOrderListBox->viewport());
-  FillOrderList(CatalogueOrder());
+  FillOrderList(ColumnNames());
 
   m_DateCheckBox = new QCheckBox(u"ア暦の挿入"_s, this);
   m_DateCheckBox->setObjectName(u"m_DateCheckBox"_s);
@@ -266,106 +219,79 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // The run is still using the dialog; it can be closed once the run has ended.
-  if (m_Running) {
+  if (m_Dialog.Running()) {
     event->ignore();
     return;
   }
-  RunGuarded([this] { FormClose(); });
+  FormClose();
   event->accept();
 }
 
-void TMainForm::RunGuarded(const std::function<void()>& handler) {
-  QString message;
-  try {
-    handler();
-    return;
-  } catch (const EBrelmError& error) {
-    message = FromCp932(error.what());
-    // Where it happened, unless the message names the file already.
-    const QString file = FromNative(error.FileName());
-    if (!file.isEmpty() && !message.contains(file)) {
-      message += u"\n\n"_s + file;
-      if (error.LineNumber() > 0) message += u" (%1 行目)"_s.arg(error.LineNumber());
-    }
-  } catch (const std::exception& error) {
-    message = QString::fromLocal8Bit(error.what());
-  }
-  m_Running = false;
+void TMainForm::OnAnalysisExecute() { m_Dialog.OnAnalysisExecute(); }
+
+TDialogState TMainForm::ReadState() const {
+  TDialogState state;
+  state.Dir = NativePath(m_DirListBox->Directory());
+  state.Pause = m_CSVPauseCmbBox->currentIndex();
+  state.Quoted = m_CSVQuotedCmbBox->currentIndex();
+  state.OutDate = m_DateCheckBox->isChecked();
+  state.ColumnOrder = ColumnOrder();
+  return state;
+}
+
+void TMainForm::ApplyState(const TDialogState& state) {
+  const QString dir = FromNative(state.Dir);
+  if (!dir.isEmpty() && !m_DirListBox->SetDirectory(dir)) m_DrvCmb->ChangeToDriveOf(dir);
+  m_CSVPauseCmbBox->setCurrentIndex(state.Pause);
+  m_CSVQuotedCmbBox->setCurrentIndex(state.Quoted);
+  m_DateCheckBox->setChecked(state.OutDate);
+  FillOrderList(state.ColumnOrder);
+}
+
+void TMainForm::ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) {
+  // The final state reaches the screen before the message box takes over.
   repaint();
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), message, QMessageBox::Ok, this);
+  QMessageBox box(icon == TMessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, FromCp932(title),
+                  FromCp932(text), QMessageBox::Ok, this);
   ExecuteDialog(box);
-  EnableControls(true);
 }
 
-void TMainForm::OnAnalysisExecute() {
-  RunGuarded([this] {
-    const bool commaSeparated = m_CSVPauseCmbBox->currentIndex() != 0;
-    char quoteChar = '"';
-    if (m_CSVQuotedCmbBox->currentIndex() == 0) quoteChar = '\'';
-    if (m_CSVQuotedCmbBox->currentIndex() == 2) quoteChar = 0;
-    if (!ExecuteSaveDialog()) return;
-
-    TAnalysisOptions options;
-    options.ResultDir = NativePath(m_DirListBox->Directory());
-    options.OutputFile = NativePath(m_SaveFileName);
-    options.CommaSeparated = commaSeparated;
-    options.QuoteChar = quoteChar;
-    options.OutDate = m_DateCheckBox->isChecked();
-    options.ColumnOrder = ColumnOrder();
-    m_Running = true;
-    m_LastPump.invalidate();
-    RunAnalysis(options, *this);
-    m_Running = false;
-
-    // The final state reaches the screen before the message box takes over.
-    repaint();
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), u"解析が終了しました。"_s, QMessageBox::Ok, this);
-    ExecuteDialog(box);
-    EnableControls(true);
-  });
-}
-
-QString TMainForm::SaveDialogFolder() const {
-  for (const QString& folder : {m_SaveFileName.isEmpty() ? QString() : QFileInfo(m_SaveFileName).absolutePath(),
-                                m_SaveInitialDir})
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
-  return QDir::currentPath();
-}
-
-bool TMainForm::ExecuteSaveDialog() {
+bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileName) {
   // Built for this showing only, so that nothing is listed at start-up. Qt lists the folder a
   // file dialog is built with before an icon provider can be set, and with none given it
   // takes the folder it remembers for every Qt program: it is built on the root, which holds
   // folders, and enters the folder of the settings once the provider is in place.
   TNameOnlyIconProvider icons;
-  QFileDialog dialog(this, u"解析結果の保存ファイル指定"_s, QDir::rootPath());
+  QFileDialog dialog(this, FromCp932(cp932::SaveDialogTitle), QDir::rootPath());
   dialog.setIconProvider(&icons);
   dialog.setObjectName(u"m_SaveDlg"_s);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters({u"CSV ファイル (*.csv)"_s, u"全てのファイル (*)"_s});
   dialog.setDefaultSuffix(u"csv"_s);
-  dialog.setDirectory(SaveDialogFolder());
-  if (!m_SaveFileName.isEmpty()) dialog.selectFile(m_SaveFileName);
+  dialog.setDirectory(folder.empty() ? QDir::currentPath() : FromNative(folder));
+  if (!fileName.empty()) dialog.selectFile(FromNative(fileName));
 
   m_SaveDlg = &dialog;
   const auto forget = qScopeGuard([this] { m_SaveDlg = nullptr; });
   if (ExecuteDialog(dialog) != QDialog::Accepted) return false;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return false;
-  m_SaveFileName = files.first();
+  fileName = NativePath(files.first());
   return true;
 }
 
 void TMainForm::OnExitExecute() { close(); }
 
 void TMainForm::OnAAboutExecute() {
-  RunGuarded([this] { m_AboutDlg->Execute(); });
+  m_Dialog.RunGuarded([this] { m_AboutDlg->Execute(); });
 }
 
 void TMainForm::m_DirListBoxChange() { m_StatusBar->showMessage(QDir::toNativeSeparators(m_DirListBox->Directory())); }
 
 void TMainForm::EnableControls(bool enabled) {
+  // A run starts: its first PumpMessages repaints and handles messages at once.
+  if (!enabled) m_LastPump.invalidate();
   const QList<QWidget*> controls = {m_DirListBox,    m_DrvCmb,      m_AnalysisBtn,     m_ExitBtn,     m_CSVQuotedCmbBox,
                                     m_CSVPauseCmbBox, m_AboutButton, m_OutOrderListBox, m_DateCheckBox};
   for (QWidget* control : controls) control->setEnabled(enabled);
@@ -388,10 +314,9 @@ void TMainForm::PumpMessages() {
 
 void TMainForm::PlayBeep() { DesktopServices().Beep(); }
 
-void TMainForm::FillOrderList(const std::vector<std::size_t>& catalogueOrder) {
+void TMainForm::FillOrderList(const std::vector<std::string>& columnOrder) {
   m_OutOrderListBox->clear();
-  for (std::size_t column : catalogueOrder) {
-    const std::string& name = ColumnNames()[column];
+  for (const std::string& name : columnOrder) {
     auto* item = new QListWidgetItem(FromCp932(name), m_OutOrderListBox);
     item->setData(ColumnNameRole, QByteArray::fromStdString(name));
   }
@@ -404,34 +329,27 @@ std::vector<std::string> TMainForm::ColumnOrder() const {
   return order;
 }
 
-void TMainForm::OnOrderStartDrag() { DropIndex = -1; }
+void TMainForm::OnOrderStartDrag() { OrderStartDrag(); }
 
 void TMainForm::OnOrderDragOver(QObject* sender, const QPoint& pos, bool& accept) {
   auto* list = qobject_cast<QListWidget*>(sender);
   if (list == nullptr) return;
   accept = true;
-  const int target = OrderTargetIndex(*list, pos);
-  if (DropIndex >= 0 && target != DropIndex) m_DropMarkView->hide();
-  if (target == DropIndex) return;
-
-  QRect mark = list->visualItemRect(list->item(target));
-  mark.setLeft(0);
-  mark.setWidth(list->viewport()->width());
-  if (target < SelectedRow(*list)) mark.setHeight(MarkHeight);
-  else mark.setTop(mark.bottom() - (MarkHeight - 1));
-  m_DropMarkView->setGeometry(mark);
-  m_DropMarkView->show();
-  m_DropMarkView->raise();
-  DropIndex = target;
-  DropMark = mark;
+  const TMarkChange change = OrderDragOver(ItemRects(*list), ClientRect(*list), ToPoint(pos), SelectedRow(*list));
+  if (change.Erase) m_DropMarkView->hide();
+  if (change.Draw) {
+    m_DropMarkView->setGeometry(ToQRect(*change.Draw));
+    m_DropMarkView->show();
+    m_DropMarkView->raise();
+  }
 }
 
 void TMainForm::OnOrderDragDrop(QObject* sender, const QPoint& pos) {
   auto* list = qobject_cast<QListWidget*>(sender);
   if (list == nullptr) return;
-  const int target = OrderTargetIndex(*list, pos);
   const int selected = SelectedRow(*list);
-  if (selected < 0 || target == selected) return;
+  const int target = OrderDropIndex(ItemRects(*list), ClientRect(*list), ToPoint(pos), selected);
+  if (target < 0) return;
   QListWidgetItem* item = list->takeItem(selected);
   list->insertItem(target, item);
   list->setCurrentItem(item);
@@ -466,8 +384,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   case QEvent::MouseMove: {
     if (m_OrderDrag == TOrderDrag::None) return false;
     const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-    const QPoint moved = pos - m_OrderPressPos;
-    if (m_OrderDrag == TOrderDrag::Pressed && std::max(std::abs(moved.x()), std::abs(moved.y())) >= DragThreshold)
+    if (m_OrderDrag == TOrderDrag::Pressed && IsDragMove(ToPoint(m_OrderPressPos), ToPoint(pos)))
       m_OrderDrag = TOrderDrag::Dragging;
     if (m_OrderDrag == TOrderDrag::Dragging) {
       bool accept = false;
@@ -494,33 +411,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::FormCreate() {
-  if (IsRegularFile(IniFileName)) LoadSettings(TIniFile(IniFileName));
+  m_Dialog.FormCreate();
   m_DirListBoxChange();
 }
 
-void TMainForm::LoadSettings(const TIniFile& ini) {
-  const QString dir = ReadPath(ini, "DIR", QString());
-  if (!dir.isEmpty() && !m_DirListBox->SetDirectory(dir)) m_DrvCmb->ChangeToDriveOf(dir);
-  SetIndex(*m_CSVPauseCmbBox, ini.ReadInteger(BasicSection, "PAUSE", m_CSVPauseCmbBox->currentIndex()));
-  SetIndex(*m_CSVQuotedCmbBox, ini.ReadInteger(BasicSection, "QUOTED", m_CSVQuotedCmbBox->currentIndex()));
-  m_SaveInitialDir = WithoutTrailingSlash(ReadPath(ini, "SAVE_DIR", m_SaveInitialDir));
-  m_DateCheckBox->setChecked(ini.ReadBool(BasicSection, "OUT_DATE", m_DateCheckBox->isChecked()));
-  FillOrderList(StoredColumnOrder(ini));
-}
-
-void TMainForm::FormClose() {
-  TIniFile ini(IniFileName);
-  WritePath(ini, "DIR", m_DirListBox->Directory());
-  ini.WriteInteger(BasicSection, "PAUSE", m_CSVPauseCmbBox->currentIndex());
-  ini.WriteInteger(BasicSection, "QUOTED", m_CSVQuotedCmbBox->currentIndex());
-  // The folder of the file confirmed in this run of the program; empty when none was.
-  WritePath(ini, "SAVE_DIR", m_SaveFileName.isEmpty() ? QString() : QFileInfo(m_SaveFileName).absolutePath());
-  ini.WriteBool(BasicSection, "OUT_DATE", m_DateCheckBox->isChecked());
-  const std::vector<std::string> order = ColumnOrder();
-  for (std::size_t column = 0; column < order.size(); ++column) {
-    const auto found = std::find(order.begin(), order.end(), ColumnNames()[column]);
-    ini.WriteInteger(OrderSection, std::to_string(column),
-                     found == order.end() ? -1 : static_cast<std::int32_t>(found - order.begin()));
-  }
-  ini.UpdateFile();
-}
+void TMainForm::FormClose() { m_Dialog.FormClose(); }

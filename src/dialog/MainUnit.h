@@ -1,7 +1,8 @@
-// The main dialog: folder and drive, output options, the column-order list with its drag and
-// drop, the analysis run with its progress in the status bar, and the settings, loaded when
-// the dialog is created and saved when it closes. The dialog owns its controls; the run
-// borrows it as TAnalysisProgress for its duration.
+// The main dialog on Qt: folder and drive, output options, the column-order list with its drag
+// and drop, and the status bar that shows the run's progress. The widgets and their events
+// live here; the rules they follow (options, settings, the steps of a run, drop places) are
+// TMainDialog's and OrderDragUnit's. The dialog owns its controls; the run borrows it as
+// TAnalysisProgress for its duration.
 #pragma once
 
 #include <QElapsedTimer>
@@ -9,12 +10,13 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "AnalysisRunUnit.h"
 #include "FormsUnit.h"
+#include "MainDialogUnit.h"
+#include "OrderDragUnit.h"
 
 class QAction;
 class QActionGroup;
@@ -27,18 +29,11 @@ class QStatusBar;
 class TAboutDialogBox;
 class TDirectoryListBox;
 class TDriveComboBox;
-class TIniFile;
 
 // The application's title: its task-bar entry and the title of its error boxes.
 QString ApplicationTitle();
 
-// Drag state of the column-order list, one for the program: the item at whose edge the
-// insertion mark stands (-1: no mark yet in this drag), and the mark, in the coordinates of
-// the list's viewport.
-extern int DropIndex;
-extern QRect DropMark;
-
-class TMainForm : public QWidget, public TAnalysisProgress {
+class TMainForm : public QWidget, public TDialogView {
   Q_OBJECT
 
 public:
@@ -52,6 +47,10 @@ public:
   void ShowStatus(const std::string& text) override;
   void PumpMessages() override;
   void PlayBeep() override;
+  TDialogState ReadState() const override;
+  void ApplyState(const TDialogState& state) override;
+  bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) override;
+  void ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) override;
 
   TDirectoryListBox* m_DirListBox;
   TDriveComboBox* m_DrvCmb;
@@ -92,24 +91,14 @@ private:
   void FormCreate();
   void FormClose();
 
-  // Runs a handler so that no error reaches Qt's event loop: an error is shown in the
-  // application's error box, and the dialog is idle again afterwards.
-  void RunGuarded(const std::function<void()>& handler);
-  bool ExecuteSaveDialog();
-  // The folder the save dialog opens in: that of the file confirmed last, else the one from
-  // the settings, else the current folder.
-  QString SaveDialogFolder() const;
-  void LoadSettings(const TIniFile& ini);
-  void FillOrderList(const std::vector<std::size_t>& catalogueOrder);
+  void FillOrderList(const std::vector<std::string>& columnOrder);
   std::vector<std::string> ColumnOrder() const;
   void EndOrderDrag();
 
+  TMainDialog m_Dialog{*this};
   QWidget* m_DropMarkView;           // the insertion mark, over the list's viewport
   TOrderDrag m_OrderDrag = TOrderDrag::None;
   QPoint m_OrderPressPos;
-  QString m_SaveFileName;            // confirmed last in the save dialog
-  QString m_SaveInitialDir;          // from the settings
-  bool m_Running = false;
   bool m_Placed = false;             // centred on its first showing
   QElapsedTimer m_LastPump;          // PumpMessages last repainted and handled messages
 };

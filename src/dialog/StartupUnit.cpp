@@ -4,15 +4,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "DebugUnit.h"
-#include "IniFile.h"
-#include "Morvik_Function_Unit.h"
-
-void StartUnits(const std::string& executablePath) {
-  IniFileName = SettingsFilePath(executablePath);
-  InitializeDebugUnit(executablePath);
-}
-
 void InitializeApplication(QApplication& application) {
   // Owned by the application, which uses it for as long as it runs.
   auto* translator = new QTranslator(&application);

@@ -3,6 +3,7 @@
 #include "FreedesktopServices.h"
 #include "MainUnit.h"
 #include "Paths.h"
+#include "ProgramStartUnit.h"
 #include "StartupUnit.h"
 
 int main(int argc, char* argv[]) {

@@ -105,9 +105,9 @@ void OrderListTest::dropPlacesTheDraggedColumn() {
   Move(Centre(2) + QPoint(6, 0));
   Move(pos);
   QCOMPARE(DropIndex, target);
-  QCOMPARE(DropMark, Band(target, band));
+  QCOMPARE(fx::AsQRect(DropMark), Band(target, band));
   QCOMPARE(VisibleMarks(), QList<QWidget*>{Mark()});
-  QCOMPARE(Mark()->geometry(), DropMark);
+  QCOMPARE(Mark()->geometry(), fx::AsQRect(DropMark));
   QCOMPARE(Selected(), 2);
 
   Release(pos);
@@ -147,14 +147,14 @@ void OrderListTest::pressWithoutMoveOnlySelects() {
 void OrderListTest::oneMarkFollowsThePointer() {
   Press(5);
   Move(Centre(3));
-  QCOMPARE(DropMark, Band(3, TBand::Top));
+  QCOMPARE(fx::AsQRect(DropMark), Band(3, TBand::Top));
   // Within the same item nothing moves.
   Move(Centre(3) + QPoint(10, 2));
   QCOMPARE(DropIndex, 3);
-  QCOMPARE(DropMark, Band(3, TBand::Top));
+  QCOMPARE(fx::AsQRect(DropMark), Band(3, TBand::Top));
   // To another item: the old mark goes, the new one is the only one shown.
   Move(Centre(7));
-  QCOMPARE(DropMark, Band(7, TBand::Bottom));
+  QCOMPARE(fx::AsQRect(DropMark), Band(7, TBand::Bottom));
   QCOMPARE(VisibleMarks(), QList<QWidget*>{Mark()});
   QCOMPARE(Mark()->geometry(), Band(7, TBand::Bottom));
   // Moving never changes which item is dragged.

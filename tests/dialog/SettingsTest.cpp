@@ -14,7 +14,7 @@
 #include "IniFile.h"
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
-#include "StartupUnit.h"
+#include "ProgramStartUnit.h"
 #include "TextEncoding.h"
 
 using namespace Qt::StringLiterals;

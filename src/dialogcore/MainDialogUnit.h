@@ -1,0 +1,66 @@
+// The main dialog's steps that need no toolkit: its state loaded at creation and saved at
+// closing, an analysis from the save dialog to the completion message, and errors shown in the
+// application's error box. A front end implements TDialogView with its widgets and owns a
+// TMainDialog, which keeps the view for its lifetime. Texts handed to the view are CP932.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "AnalysisRunUnit.h"
+#include "Cp932Text.h"
+#include "DialogOptionsUnit.h"
+
+// The window's caption, which is also the application's title that error boxes carry.
+inline constexpr std::string_view ApplicationTitleText = cp932::DialogCaption;
+
+enum class TMessageIcon { None, Stop };
+
+// The widgets' side of the dialog, and the run's progress.
+class TDialogView : public TAnalysisProgress {
+public:
+  // What the controls show now; SaveDir is the dialog's, not the view's, and stays empty.
+  virtual TDialogState ReadState() const = 0;
+  // Shows state in the controls; a folder that cannot be entered leaves the list on one that can.
+  virtual void ApplyState(const TDialogState& state) = 0;
+  // Shows the save dialog modally in folder (empty: the dialog's own choice), proposing
+  // fileName. True, with fileName the chosen native full path, when the user confirms.
+  virtual bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) = 0;
+  // A modal message box with an OK button only; returns when it is dismissed.
+  virtual void ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) = 0;
+};
+
+class TMainDialog {
+public:
+  explicit TMainDialog(TDialogView& view) : View(view) {}
+
+  // Loads the settings file at IniFileName into the view, when there is one.
+  void FormCreate();
+  // Saves the view's state to IniFileName, replacing the file once.
+  void FormClose();
+  // Save dialog, run, completion message; cancelling the save dialog ends everything.
+  void OnAnalysisExecute();
+  // Runs handler; an error that ends it is shown in the error box, and the controls are
+  // enabled again afterwards.
+  void RunGuarded(const std::function<void()>& handler);
+
+  // True while the run is going: the window must not close then.
+  bool Running() const { return IsRunning; }
+  // The file confirmed last in the save dialog; empty before the first.
+  const std::string& SaveFileName() const { return ConfirmedFile; }
+  // The folder the save dialog opens in: that of the file confirmed last, else the one from
+  // the settings, when they exist; else empty.
+  std::string SaveDialogFolder() const;
+
+private:
+  TDialogView& View;
+  std::string ConfirmedFile;
+  std::string SaveInitialDir; // from the settings
+  bool IsRunning = false;
+};
+
+// The error box's text: the message, then the file and line it happened at unless the message
+// names the file already.
+std::string ErrorMessage(const std::exception& error);

@@ -1,0 +1,265 @@
+// The dialog's steps through a stand-in view: a whole analysis from the save dialog to the
+// completion message, a cancelled save dialog, errors in the error box, and the settings
+// loaded at creation and saved at closing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../analysis/ResultFileFixtures.h"
+#include "IniFile.h"
+#include "MainDialogUnit.h"
+#include "Morvik_Function_Unit.h"
+#include "Paths.h"
+#include "TextEncoding.h"
+
+namespace {
+
+constexpr std::string_view Caption = "Brelm\x97p\x8AJ\x8F\xF9\x8F\xEE\x95\xF1\x8E\xFB\x8FW\x83_\x83" "C\x83" "A\x83\x8D\x83O"; // Brelm用開錠情報収集ダイアログ
+constexpr std::string_view Finished = "\x89\xF0\x90\xCD\x82\xAA\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B"; // 解析が終了しました。
+constexpr std::string_view LineTail = " \x8Ds\x96\xDA"; //  行目
+constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
+constexpr std::string_view Disarmed = "\x89\xF0\x8F\x9C"; // 解除
+
+struct TShownMessage {
+  TMessageIcon Icon;
+  std::string Title;
+  std::string Text;
+};
+
+// Plays the widgets: holds the state the controls would show, answers the save dialog with
+// SaveAs (empty: cancel) and logs every call.
+class TFakeView final : public TDialogView {
+public:
+  TDialogState State;
+  std::string SaveAs;
+  std::vector<std::string> Calls;
+  std::vector<TShownMessage> Messages;
+  std::string SaveFolder;   // the folder the save dialog was last opened in
+  std::string SaveProposed; // the name it last proposed
+  const TMainDialog* Dialog = nullptr;
+  bool RunningWhileDisabled = false;
+
+  void EnableControls(bool enabled) override {
+    Calls.push_back(enabled ? "enable" : "disable");
+    if (!enabled) RunningWhileDisabled = Dialog != nullptr && Dialog->Running();
+  }
+  void ShowStatus(const std::string& text) override { Calls.push_back("status " + text); }
+  void PumpMessages() override {}
+  void PlayBeep() override { Calls.push_back("beep"); }
+  TDialogState ReadState() const override { return State; }
+  void ApplyState(const TDialogState& state) override {
+    Calls.push_back("apply");
+    State = state;
+  }
+  bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) override {
+    Calls.push_back("save dialog");
+    SaveFolder = folder;
+    SaveProposed = fileName;
+    if (SaveAs.empty()) return false;
+    fileName = SaveAs;
+    return true;
+  }
+  void ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) override {
+    Calls.push_back("message");
+    Messages.push_back({icon, std::string(title), std::string(text)});
+  }
+};
+
+std::string ResultFile(const std::string& level = "3") {
+  fx::TEvent event;
+  event.Name = std::string(fx::Alice);
+  event.Level = level;
+  return "<HTML><BODY>\n" + fx::DateLine("12", "3") + "\n" + fx::EventText(event) + "\n</BODY></HTML>\n";
+}
+
+class MainDialog : public ::testing::Test {
+protected:
+  MainDialog() {
+    IniFileName = Dir / "brelm-unlock.Ini";
+    std::filesystem::create_directory(Results);
+    View.State.Dir = Results;
+    View.Dialog = &Dialog;
+  }
+  ~MainDialog() override { IniFileName.clear(); }
+
+  std::vector<std::string> CsvFiles() const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir.Path()))
+      if (entry.path().extension() == ".csv") files.push_back(entry.path().string());
+    return files;
+  }
+
+  fx::TTempDir Dir;
+  std::string Results = Dir / "results";
+  TFakeView View;
+  TMainDialog Dialog{View};
+};
+
+TEST_F(MainDialog, WholeRunWritesTheFileAndShowsTheCompletionMessage) {
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  View.State.Pause = 0;
+  View.State.Quoted = 2;
+  View.State.OutDate = true;
+  View.SaveAs = Dir / "out.csv";
+  Dialog.OnAnalysisExecute();
+
+  const std::string alice(fx::Alice), needle(fx::Needle), herb(fx::Herb);
+  EXPECT_EQ(fx::ReadBytes(View.SaveAs), "rep_1.html\t" + alice + "\t0\t0\t0\t0\t3\t" + needle + "\t85\t" +
+                                            std::string(Disarmed) + "\t" + herb + "\t1203\r\n");
+  ASSERT_EQ(View.Messages.size(), 1u);
+  EXPECT_EQ(View.Messages[0].Icon, TMessageIcon::None);
+  EXPECT_EQ(View.Messages[0].Title, Caption);
+  EXPECT_EQ(View.Messages[0].Text, Finished);
+  // Save dialog first, then the run, then the message, and the controls enabled at the end.
+  ASSERT_GE(View.Calls.size(), 5u);
+  EXPECT_EQ(View.Calls[0], "save dialog");
+  EXPECT_EQ(View.Calls[1], "disable");
+  EXPECT_EQ(View.Calls[View.Calls.size() - 3], "beep");
+  EXPECT_EQ(View.Calls[View.Calls.size() - 2], "message");
+  EXPECT_EQ(View.Calls.back(), "enable");
+  EXPECT_TRUE(View.RunningWhileDisabled);
+  EXPECT_FALSE(Dialog.Running());
+  EXPECT_EQ(Dialog.SaveFileName(), View.SaveAs);
+}
+
+TEST_F(MainDialog, OptionsComeFromTheState) {
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  struct Case {
+    std::int32_t Pause;
+    std::int32_t Quoted;
+    std::string Head; // the line's first two fields
+  };
+  const std::string alice(fx::Alice);
+  const Case cases[] = {
+      {1, 1, "\"rep_1.html\",\"" + alice + "\","},
+      {-1, 0, "'rep_1.html','" + alice + "',"},
+      {0, -1, "\"rep_1.html\"\t\"" + alice + "\"\t"},
+  };
+  View.SaveAs = Dir / "out.csv";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Head);
+    View.State.Pause = c.Pause;
+    View.State.Quoted = c.Quoted;
+    Dialog.OnAnalysisExecute();
+    EXPECT_TRUE(fx::ReadBytes(View.SaveAs).starts_with(c.Head));
+  }
+}
+
+TEST_F(MainDialog, CancelledSaveDialogEndsEverything) {
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  Dialog.OnAnalysisExecute();
+  EXPECT_EQ(View.Calls, std::vector<std::string>{"save dialog"});
+  EXPECT_TRUE(CsvFiles().empty());
+  EXPECT_TRUE(Dialog.SaveFileName().empty());
+}
+
+TEST_F(MainDialog, ErrorIsShownWithTheApplicationTitle) {
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile("abc"));
+  View.SaveAs = Dir / "out.csv";
+  Dialog.OnAnalysisExecute();
+  ASSERT_EQ(View.Messages.size(), 1u);
+  EXPECT_EQ(View.Messages[0].Icon, TMessageIcon::Stop);
+  EXPECT_EQ(View.Messages[0].Title, Caption);
+  EXPECT_EQ(View.Messages[0].Text, "'abc'" + std::string(fx::NotAnInteger) + "\n\n" +
+                                       NativeToCp932(JoinPath(Results, "rep_1.html")) + " (3" + std::string(LineTail) + ")");
+  // No completion message; the dialog is idle again and can run once more.
+  EXPECT_EQ(View.Calls.back(), "enable");
+  EXPECT_FALSE(Dialog.Running());
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  Dialog.OnAnalysisExecute();
+  ASSERT_EQ(View.Messages.size(), 2u);
+  EXPECT_EQ(View.Messages[1].Text, Finished);
+}
+
+TEST_F(MainDialog, OutputThatCannotBeCreated) {
+  View.SaveAs = JoinPath(Dir / "missing", "out.csv");
+  Dialog.OnAnalysisExecute();
+  ASSERT_EQ(View.Messages.size(), 1u);
+  EXPECT_EQ(View.Messages[0].Icon, TMessageIcon::Stop);
+  EXPECT_EQ(View.Messages[0].Title, Caption);
+  // The message names the file once.
+  const std::string& text = View.Messages[0].Text;
+  const std::size_t named = text.find(NativeToCp932(View.SaveAs));
+  ASSERT_NE(named, std::string::npos);
+  EXPECT_EQ(text.find(NativeToCp932(View.SaveAs), named + 1), std::string::npos);
+  // The run never disabled the controls.
+  EXPECT_EQ(View.Calls, (std::vector<std::string>{"save dialog", "message", "enable"}));
+}
+
+TEST_F(MainDialog, OtherErrorsKeepTheirMessage) {
+  Dialog.RunGuarded([] { throw std::invalid_argument("bad value"); });
+  ASSERT_EQ(View.Messages.size(), 1u);
+  EXPECT_EQ(View.Messages[0].Text, "bad value");
+  EXPECT_EQ(View.Messages[0].Title, Caption);
+  EXPECT_EQ(View.Calls.back(), "enable");
+}
+
+TEST_F(MainDialog, SaveDialogFolders) {
+  // No settings and nothing confirmed: the dialog's own choice.
+  Dialog.FormCreate();
+  EXPECT_EQ(Dialog.SaveDialogFolder(), "");
+
+  // From the settings, while the folder exists.
+  const std::string stored = Dir / "stored";
+  std::filesystem::create_directory(stored);
+  fx::WriteBytes(IniFileName, "[BASIC]\r\nSAVE_DIR=" + NativeToCp932(stored) + "\r\n");
+  Dialog.FormCreate();
+  EXPECT_EQ(Dialog.SaveDialogFolder(), stored);
+
+  // After a confirmed file, its folder, and the file itself is proposed.
+  const std::string out = Dir / "out";
+  std::filesystem::create_directory(out);
+  View.SaveAs = JoinPath(out, "list.csv");
+  Dialog.OnAnalysisExecute();
+  View.SaveAs.clear();
+  Dialog.OnAnalysisExecute();
+  EXPECT_EQ(View.SaveFolder, out);
+  EXPECT_EQ(View.SaveProposed, JoinPath(out, "list.csv"));
+
+  // A folder that has gone is passed over.
+  std::filesystem::remove_all(out);
+  EXPECT_EQ(Dialog.SaveDialogFolder(), stored);
+}
+
+TEST_F(MainDialog, SettingsLoadedAtCreationAndSavedAtClosing) {
+  Dialog.FormCreate();
+  EXPECT_EQ(View.Calls, std::vector<std::string>{}); // no file: nothing applied
+
+  View.State.Pause = 0;
+  View.State.OutDate = true;
+  View.SaveAs = JoinPath(Dir.Path().string(), "list.csv");
+  Dialog.OnAnalysisExecute();
+  Dialog.FormClose();
+  const TIniFile saved(IniFileName);
+  EXPECT_EQ(saved.ReadString("BASIC", "DIR", "-"), NativeToCp932(Results));
+  EXPECT_EQ(saved.ReadString("BASIC", "SAVE_DIR", "-"), NativeToCp932(Dir.Path().string()));
+  EXPECT_EQ(saved.ReadInteger("BASIC", "PAUSE", 9), 0);
+  EXPECT_EQ(saved.ReadInteger("OUT_ORDER", "11", 99), 11);
+
+  // A new dialog shows what was saved.
+  TFakeView view;
+  TMainDialog dialog(view);
+  dialog.FormCreate();
+  EXPECT_EQ(view.Calls, std::vector<std::string>{"apply"});
+  EXPECT_EQ(view.State.Dir, Results);
+  EXPECT_EQ(view.State.Pause, 0);
+  EXPECT_TRUE(view.State.OutDate);
+  EXPECT_EQ(view.State.ColumnOrder, ColumnNames());
+  EXPECT_EQ(dialog.SaveDialogFolder(), Dir.Path().string());
+
+  // Closed without a confirmed save dialog, the saved folder is empty.
+  dialog.FormClose();
+  EXPECT_EQ(TIniFile(IniFileName).ReadString("BASIC", "SAVE_DIR", "-"), "");
+}
+
+TEST_F(MainDialog, SettingsThatCannotBeWritten) {
+  // A folder stands where the file should be written.
+  std::filesystem::create_directory(IniFileName);
+  Dialog.FormClose();
+  ASSERT_EQ(View.Messages.size(), 1u);
+  EXPECT_EQ(View.Messages[0].Icon, TMessageIcon::Stop);
+  EXPECT_EQ(View.Messages[0].Title, Caption);
+  EXPECT_EQ(View.Messages[0].Text, NativeToCp932(IniFileName) + std::string(CannotWrite));
+}
+
+} // namespace

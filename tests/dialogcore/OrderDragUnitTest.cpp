@@ -1,0 +1,108 @@
+// The column-order list's drop places and insertion mark over plain rectangles: twelve rows of
+// 12 pixels in a client area 96 pixels wide and 150 high.
+#include <gtest/gtest.h>
+
+#include "OrderDragUnit.h"
+
+namespace {
+
+constexpr int RowHeight = 12;
+const TRect Client{0, 0, 96, 150};
+
+std::vector<TRect> Rows(int count) {
+  std::vector<TRect> rows;
+  for (int row = 0; row < count; ++row) rows.push_back({0, row * RowHeight, 96, (row + 1) * RowHeight});
+  return rows;
+}
+
+TPoint Over(int row) { return {40, row * RowHeight + RowHeight / 2}; }
+TRect TopBand(int row) { return {0, row * RowHeight, 96, row * RowHeight + 2}; }
+TRect BottomBand(int row) { return {0, (row + 1) * RowHeight - 2, 96, (row + 1) * RowHeight}; }
+
+// Rows A to E are the first five; C (row 2) is dragged.
+TEST(OrderDrag, TargetMarkAndDrop) {
+  struct Case {
+    const char* Name;
+    TPoint Point;
+    int Target;
+    TRect Mark;
+    int DropTo; // -1: nothing moves
+  };
+  const Case cases[] = {
+      {"over A: above", Over(0), 0, TopBand(0), 0},
+      {"over B's first row", {40, 12}, 1, TopBand(1), 1},
+      {"over C itself", Over(2), 2, BottomBand(2), -1},
+      {"over E: below", Over(4), 4, BottomBand(4), 4},
+      {"over E's last row", {40, 59}, 4, BottomBand(4), 4},
+      {"below the last item", {40, 149}, 11, BottomBand(11), 11},
+      {"right of the list", {96, 20}, 11, BottomBand(11), 11},
+      {"above the list", {40, -1}, 11, BottomBand(11), 11},
+  };
+  const std::vector<TRect> rows = Rows(12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(OrderTargetIndex(rows, Client, c.Point), c.Target);
+    OrderStartDrag();
+    const TMarkChange change = OrderDragOver(rows, Client, c.Point, 2);
+    EXPECT_FALSE(change.Erase);
+    ASSERT_TRUE(change.Draw);
+    EXPECT_EQ(*change.Draw, c.Mark);
+    EXPECT_EQ(DropIndex, c.Target);
+    EXPECT_EQ(DropMark, c.Mark);
+    EXPECT_EQ(OrderDropIndex(rows, Client, c.Point, 2), c.DropTo);
+  }
+}
+
+TEST(OrderDrag, ItemsScrolledOutOfTheClientAreaAreNoTarget) {
+  std::vector<TRect> rows = Rows(12);
+  for (TRect& row : rows) row.Left += 100, row.Right += 100;
+  EXPECT_EQ(OrderTargetIndex(rows, Client, {140, 6}), 11);
+  EXPECT_EQ(OrderTargetIndex({}, Client, Over(0)), -1);
+}
+
+TEST(OrderDrag, NothingSelectedMovesNothing) {
+  EXPECT_EQ(OrderDropIndex(Rows(12), Client, Over(0), -1), -1);
+}
+
+TEST(OrderDrag, OneMarkFollowsThePointer) {
+  const std::vector<TRect> rows = Rows(12);
+  OrderStartDrag();
+  EXPECT_EQ(DropIndex, -1);
+  TMarkChange change = OrderDragOver(rows, Client, Over(3), 5);
+  EXPECT_FALSE(change.Erase);
+  EXPECT_EQ(change.Draw, TopBand(3));
+
+  // Within the same item: nothing is drawn or erased.
+  change = OrderDragOver(rows, Client, {80, 3 * RowHeight + 1}, 5);
+  EXPECT_FALSE(change.Erase);
+  EXPECT_FALSE(change.Draw);
+  EXPECT_EQ(DropMark, TopBand(3));
+
+  // To another item: the old mark is erased before the new one is drawn.
+  change = OrderDragOver(rows, Client, Over(7), 5);
+  EXPECT_EQ(change.Erase, TopBand(3));
+  EXPECT_EQ(change.Draw, BottomBand(7));
+  EXPECT_EQ(DropIndex, 7);
+
+  // A new drag starts without a mark, even over the item of the last one.
+  OrderStartDrag();
+  change = OrderDragOver(rows, Client, Over(7), 5);
+  EXPECT_FALSE(change.Erase);
+  EXPECT_EQ(change.Draw, BottomBand(7));
+}
+
+TEST(OrderDrag, DragNeedsFivePixels) {
+  struct Case {
+    TPoint Now;
+    bool Drag;
+  };
+  const TPoint pressed{50, 30};
+  const Case cases[] = {{{50, 30}, false}, {{54, 30}, false}, {{54, 34}, false}, {{55, 30}, true},
+                        {{50, 25}, true},  {{46, 34}, false}, {{45, 30}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Now.X) + "," + std::to_string(c.Now.Y));
+    EXPECT_EQ(IsDragMove(pressed, c.Now), c.Drag);
+  }
+}
+
+} // namespace
