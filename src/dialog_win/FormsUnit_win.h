@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-// A GDI object (font, brush, bitmap) deleted with DeleteObject when its owner goes.
+// A GDI object (font, bitmap, brush) deleted with DeleteObject when its owner goes.
 template <typename THandleType>
 class TGdiHandle {
 public:
@@ -44,7 +44,6 @@ private:
 };
 
 using TFont = TGdiHandle<HFONT>;
-using TBrush = TGdiHandle<HBRUSH>;
 using TBitmap = TGdiHandle<HBITMAP>;
 
 // n pixels at 96 DPI, at dpi.
