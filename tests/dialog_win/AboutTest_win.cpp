@@ -112,6 +112,23 @@ std::vector<MSG> operator+(std::vector<MSG> first, const std::vector<MSG>& secon
 
 constexpr const char* SystemStartSound = "HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\.Default\\SystemStart\\.Current";
 
+// The manifest that the test carries, as the program does.
+TEST(Resources, ManifestAsksForCommonControls6AndPerMonitorDpiAwareness) {
+  // Common Controls 6 is a side-by-side assembly: the process's context redirects its DLL.
+  ACTCTX_SECTION_KEYED_DATA redirection{};
+  redirection.cbSize = sizeof redirection;
+  EXPECT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll",
+                                       &redirection));
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
+  // Wine is per-monitor aware without being asked, so the request is read from the resource.
+  const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_NE(found, nullptr);
+  const std::string manifest(static_cast<const char*>(LockResource(LoadResource(nullptr, found))),
+                             SizeofResource(nullptr, found));
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+}
+
 TEST(AboutForm, IsAFixedDialogFrameCentredOnTheScreen) {
   TOwner owner;
   TAboutForm form(owner.Handle());
