@@ -1,0 +1,92 @@
+#include "FormsUnit_win.h"
+
+#include <array>
+#include <string>
+#include <system_error>
+
+namespace {
+
+int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0; // one match is enough
+}
+
+bool FontInstalled(const std::wstring& face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = SHIFTJIS_CHARSET;
+  face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  bool found = false;
+  const HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(screen, &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+} // namespace
+
+const std::wstring& FormFontFace() {
+  static const std::wstring face = [] {
+    // ＭＳ Ｐゴシック, then IPA Pゴシック under its Japanese and its English name.
+    const std::array<std::wstring, 3> candidates{L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF",
+                                                 L"IPA P\u30B4\u30B7\u30C3\u30AF", L"IPAPGothic"};
+    for (const std::wstring& candidate : candidates) {
+      if (FontInstalled(candidate)) return candidate;
+    }
+    return candidates.front();
+  }();
+  return face;
+}
+
+TFont CreateFormFont(UINT dpi) {
+  LOGFONTW font{};
+  font.lfHeight = -Scale(12, dpi); // character height, as the form designer's pixel size means
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = SHIFTJIS_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  FormFontFace().copy(font.lfFaceName, LF_FACESIZE - 1);
+  const HFONT handle = CreateFontIndirectW(&font);
+  if (handle == nullptr) ThrowLastError("CreateFontIndirectW");
+  return TFont(handle);
+}
+
+void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
+  const UINT dpi = GetDpiForWindow(window);
+  RECT frame{0, 0, Scale(clientWidth, dpi), Scale(clientHeight, dpi)};
+  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& area = monitor.rcWork;
+  SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
+               area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = name;
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    ThrowLastError("RegisterClassExW");
+  }
+  return name;
+}
+
+void ThrowLastError(const char* what) {
+  const DWORD error = GetLastError();
+  throw std::system_error(static_cast<int>(error), std::system_category(), what);
+}
+
+HWND CreateWindowOrThrow(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style, int left,
+                         int top, int width, int height, HWND parent, HMENU menu, void* param) {
+  const HWND window = CreateWindowExW(exStyle, className, text, style, left, top, width, height, parent, menu,
+                                      GetModuleHandleW(nullptr), param);
+  if (window == nullptr) ThrowLastError("CreateWindowExW");
+  return window;
+}

@@ -1,0 +1,72 @@
+// What the Windows front end's windows share: GDI handles that free themselves, the form font,
+// scaling of 96-DPI pixel sizes, placement in the middle of the screen, and the report of a
+// window that could not be created. A THandle owns its object; moving it hands the object on.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+// A GDI object (font, bitmap, brush) deleted with DeleteObject when its owner goes.
+template <typename THandleType>
+class TGdiHandle {
+public:
+  TGdiHandle() = default;
+  explicit TGdiHandle(THandleType handle) : m_Handle(handle) {}
+  TGdiHandle(TGdiHandle&& other) noexcept : m_Handle(std::exchange(other.m_Handle, nullptr)) {}
+  TGdiHandle& operator=(TGdiHandle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      m_Handle = std::exchange(other.m_Handle, nullptr);
+    }
+    return *this;
+  }
+  TGdiHandle(const TGdiHandle&) = delete;
+  TGdiHandle& operator=(const TGdiHandle&) = delete;
+  ~TGdiHandle() { Reset(); }
+
+  THandleType Get() const { return m_Handle; }
+
+private:
+  void Reset() {
+    if (m_Handle != nullptr) DeleteObject(m_Handle);
+    m_Handle = nullptr;
+  }
+
+  THandleType m_Handle = nullptr;
+};
+
+using TFont = TGdiHandle<HFONT>;
+using TBitmap = TGdiHandle<HBITMAP>;
+
+// n pixels at 96 DPI, at dpi.
+inline int Scale(int n, UINT dpi) { return MulDiv(n, static_cast<int>(dpi), 96); }
+
+// The face of the form font: "ＭＳ Ｐゴシック" where it is installed, else IPA P Gothic, which
+// has the same metrics (under Wine), else the first name again for the font mapper to match.
+const std::wstring& FormFontFace();
+
+// The form font, 12 pixels high at 96 DPI, Shift-JIS character set, at dpi.
+TFont CreateFormFont(UINT dpi);
+
+// Sizes window so that its client area is clientWidth x clientHeight pixels at 96 DPI scaled
+// to the window's DPI, and moves it to the middle of the work area of its monitor.
+void SizeAndCentre(HWND window, int clientWidth, int clientHeight);
+
+// Registers a window class of the program's module with the arrow cursor and the button-face
+// background, once; returns name.
+const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
+
+// Throws std::system_error with GetLastError() for a failed creation of what.
+[[noreturn]] void ThrowLastError(const char* what);
+
+// CreateWindowExW that throws (ThrowLastError) instead of returning nullptr.
+HWND CreateWindowOrThrow(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style, int left,
+                         int top, int width, int height, HWND parent, HMENU menu, void* param);
