@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, then configures, builds and runs every test: the dialog's included, for
-# the default preset and for the sanitizer preset, then the Windows cross build under Wine with
-# the Japanese and a Western code page. Stops with a failure at the first build or test that
+# the default preset and for the sanitizer preset, then the Windows cross build (both dialogs'
+# shared logic, the Windows dialog and the command line) under Wine with the Japanese and a
+# Western code page. Stops with a failure at the first build or test that
 # fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,10 +18,10 @@ done
 
 cmake --preset windows
 cmake --build --preset windows
-# One Wine server for the whole run, so that each test process starts quickly.
+# The dialog's tests open windows on a virtual display. The Wine server is ended between the
+# two code pages, so that the second run starts in its own.
 export WINEDEBUG=-all
 for tests in windows windows-western; do
-  wineserver -p
-  ctest --preset "$tests" --no-tests=error
-  wineserver -k
+  xvfb-run -a ctest --preset "$tests" --no-tests=error
+  wineserver -k || true
 done

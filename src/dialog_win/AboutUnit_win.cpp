@@ -3,8 +3,6 @@
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
 #include "Resources_win.h"
-#include "TextEncoding.h"
-#include "WideText_win.h"
 
 namespace {
 
@@ -50,8 +48,6 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-std::wstring WideFromCp932(const std::string& cp932) { return NativeToWide(Cp932ToNative(cp932)); }
-
 // A static control breaks lines only at "\r\n".
 std::wstring WithCrLf(const std::wstring& text) {
   std::wstring result;
@@ -66,11 +62,6 @@ std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
-}
-
-HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id = 0) {
-  return CreateWindowOrThrow(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr);
 }
 
 HWND CreateLabel(HWND parent, const wchar_t* text) {

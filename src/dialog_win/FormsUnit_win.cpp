@@ -4,6 +4,9 @@
 #include <string>
 #include <system_error>
 
+#include "TextEncoding.h"
+#include "WideText_win.h"
+
 namespace {
 
 int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -89,4 +92,28 @@ HWND CreateWindowOrThrow(DWORD exStyle, const wchar_t* className, const wchar_t*
                                       GetModuleHandleW(nullptr), param);
   if (window == nullptr) ThrowLastError("CreateWindowExW");
   return window;
+}
+
+std::wstring WideFromCp932(std::string_view cp932) { return NativeToWide(Cp932ToNative(cp932)); }
+std::string Cp932FromWide(std::wstring_view wide) { return NativeToCp932(WideToNative(wide)); }
+
+HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id, DWORD exStyle) {
+  return CreateWindowOrThrow(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr);
+}
+
+void PlaceChild(HWND child, UINT dpi, int left, int top, int width, int height) {
+  SetWindowPos(child, nullptr, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi), Scale(height, dpi),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SetFontOfAll(HWND window, HFONT font) {
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM font) -> BOOL {
+        SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(font));
 }

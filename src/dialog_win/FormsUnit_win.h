@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 // A GDI object (font, bitmap, brush) deleted with DeleteObject when its owner goes.
@@ -63,6 +64,20 @@ void SizeAndCentre(HWND window, int clientWidth, int clientHeight);
 // Registers a window class of the program's module with the arrow cursor and the button-face
 // background, once; returns name.
 const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
+
+// Texts of the program (CP932) as the wide functions take them, and back.
+std::wstring WideFromCp932(std::string_view cp932);
+std::string Cp932FromWide(std::wstring_view wide);
+
+// A visible child control of parent with id, placed later; throws like CreateWindowOrThrow.
+HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id = 0,
+                 DWORD exStyle = 0);
+
+// Places a child at left, top, width × height given at 96 DPI.
+void PlaceChild(HWND child, UINT dpi, int left, int top, int width, int height);
+
+// Sends font to window and every child of it.
+void SetFontOfAll(HWND window, HFONT font);
 
 // Throws std::system_error with GetLastError() for a failed creation of what.
 [[noreturn]] void ThrowLastError(const char* what);

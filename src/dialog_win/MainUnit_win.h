@@ -1,0 +1,99 @@
+// The main dialog on the Windows API: folder and drive, output options, the column-order list
+// with its drag and drop, the analysis run with its progress in the status bar, and the About
+// box. The rules live in TMainDialog; this window only shows its controls and turns their
+// messages into calls on it. The form owns its controls; the run borrows it as progress.
+#pragma once
+
+#include "FormsUnit_win.h"
+
+#include <commdlg.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AboutUnit_win.h"
+#include "FolderListUnit_win.h"
+#include "MainDialogUnit.h"
+#include "OrderDragUnit.h"
+
+class TMainForm final : public TDialogView {
+public:
+  // Creates the window, hidden, and loads the settings.
+  TMainForm();
+  ~TMainForm() override;
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  HWND Handle() const { return Window; }
+  // Shows the window, centred since its creation, with the focus in the folder list.
+  void Show();
+  // True for a message that the window's keyboard handling (Tab, Enter) has taken.
+  bool PreTranslate(MSG& message);
+
+  TDialogState ReadState() const override;
+  void ApplyState(const TDialogState& state) override;
+  bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) override;
+  void ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) override;
+
+  void EnableControls(bool enabled) override;
+  void ShowStatus(const std::string& text) override;
+  void PumpMessages() override;
+  void PlayBeep() override;
+
+  // The modal windows; tests put their answers here.
+  std::function<BOOL(OPENFILENAMEW&)> RunSaveDialog = [](OPENFILENAMEW& dialog) { return GetSaveFileNameW(&dialog); };
+  std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> RunMessageBox = MessageBoxW;
+
+  TDirectoryListBox m_DirListBox;
+  TDriveComboBox m_DrvCmb;
+  HWND m_AnalysisBtn = nullptr;
+  HWND m_StatusBar = nullptr;
+  HWND m_ExitBtn = nullptr;
+  HWND m_CSVPauseCmbBox = nullptr;
+  HWND m_CSVQuotedCmbBox = nullptr;
+  HWND m_AboutButton = nullptr;
+  HWND m_OutOrderListBox = nullptr;
+  HWND m_DateCheckBox = nullptr;
+  TAboutDialogBox m_AboutDlg;
+
+  void OnAnalysisExecute();
+  void OnExitExecute();
+  void OnAAboutExecute();
+  void m_DirListBoxChange();
+
+  // The column order shown, CP932 names top to bottom.
+  const std::vector<std::string>& ColumnOrder() const { return Order; }
+
+private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK OrderListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR self);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnOrderMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(int id, int code);
+  void CreateControls();
+  void Layout();
+  void FillOrderList(const std::vector<std::string>& order);
+
+  void OnOrderStartDrag(TPoint press);
+  void OnOrderDragOver(TPoint point);
+  void OnOrderDragDrop(TPoint point);
+  void EndOrderDrag();
+  std::vector<TRect> OrderItemRects() const;
+  TRect OrderClientRect() const;
+
+  HWND Window = nullptr;
+  TFont Font;
+  TMainDialog Dialog{*this};
+  std::vector<std::string> Order;
+  std::wstring StatusText;
+  enum class TOrderDrag { None, Pressed, Dragging } OrderDrag = TOrderDrag::None;
+  TPoint OrderPress;
+  std::chrono::steady_clock::time_point LastPump;
+  bool PumpAtOnce = false; // the first pump of a run repaints at once
+};
+
+// Runs the application's message loop until the main window is gone; the exit code.
+int RunMessageLoop(TMainForm& form);

@@ -1,0 +1,24 @@
+#include "FormsUnit_win.h"
+
+#include <commctrl.h>
+
+#include "MainUnit_win.h"
+#include "Paths.h"
+#include "ProgramStartUnit.h"
+#include "WindowsDesktopServices_win.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  StartUnits(ExecutablePath(nullptr));
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  TWindowsDesktopServices desktop;
+  SetDesktopServices(&desktop);
+  int result = 0;
+  {
+    TMainForm mainForm;
+    mainForm.Show();
+    result = RunMessageLoop(mainForm);
+  }
+  SetDesktopServices(nullptr);
+  return result;
+}

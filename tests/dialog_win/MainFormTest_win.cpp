@@ -1,0 +1,328 @@
+// The Windows main dialog driven through its window messages: the controls at start-up, their
+// enabling, the settings round trip, drops in the column-order list, the keyboard's way through
+// the controls, and whole runs with stand-in answers for the save dialog and the message boxes.
+#include "MainUnit_win.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../analysis/ResultFileFixtures.h"
+#include "Cp932Text.h"
+#include "DelimitedOutput.h"
+#include "Morvik_Function_Unit.h"
+#include "WideText_win.h"
+
+namespace {
+
+struct TBox {
+  std::wstring Text, Title;
+  UINT Style;
+};
+
+class MainFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    static const bool initialized = [] {
+      INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+      return InitCommonControlsEx(&controls) != FALSE;
+    }();
+    ASSERT_TRUE(initialized);
+    IniFileName = Dir / "brelm-unlock.Ini";
+    SetCurrentDirectoryW(NativeToWide(Dir.Native()).c_str());
+  }
+  void TearDown() override {
+    Form.reset();
+    SetCurrentDirectoryW(L"C:\\");
+  }
+
+  TMainForm& NewForm() {
+    Form.reset();
+    Form = std::make_unique<TMainForm>();
+    Form->RunMessageBox = [this](HWND, const wchar_t* text, const wchar_t* title, UINT style) {
+      Boxes.push_back({text, title, style});
+      return IDOK;
+    };
+    Form->RunSaveDialog = [this](OPENFILENAMEW& dialog) {
+      SaveDialogs.push_back(dialog.lpstrFile);
+      SaveFolders.push_back(dialog.lpstrInitialDir != nullptr ? dialog.lpstrInitialDir : L"");
+      if (Answer.empty()) return FALSE;
+      wcsncpy(dialog.lpstrFile, NativeToWide(Answer).c_str(), dialog.nMaxFile - 1);
+      return TRUE;
+    };
+    return *Form;
+  }
+
+  // A control's rectangle in the main window's client area.
+  RECT Place(HWND control) const {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, Form->Handle(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+
+  static std::wstring Text(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+  }
+
+  static std::vector<std::wstring> ComboItems(HWND combo) {
+    std::vector<std::wstring> items;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::wstring item(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+      item.resize(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+      items.push_back(item);
+    }
+    return items;
+  }
+
+  std::wstring Status() const {
+    std::wstring text(static_cast<std::size_t>(LOWORD(SendMessageW(Form->m_StatusBar, SB_GETTEXTLENGTHW, 0, 0))) + 1,
+                      L'\0');
+    text.resize(LOWORD(SendMessageW(Form->m_StatusBar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+  }
+
+  // Presses at from, moves to to, and releases there, in the order list's client pixels.
+  void Drag(POINT from, POINT to) const {
+    const HWND list = Form->m_OutOrderListBox;
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  }
+  POINT ItemCentre(int index) const {
+    RECT item{};
+    SendMessageW(Form->m_OutOrderListBox, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    return {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  }
+
+  static std::vector<std::string> Columns(std::initializer_list<int> indices) {
+    std::vector<std::string> names;
+    for (int index : indices) names.push_back(ColumnNames()[static_cast<std::size_t>(index)]);
+    return names;
+  }
+
+  fx::TTempDir Dir;
+  std::unique_ptr<TMainForm> Form;
+  std::vector<TBox> Boxes;
+  std::vector<std::wstring> SaveDialogs, SaveFolders;
+  std::string Answer; // the save dialog's file; empty: cancelled
+};
+
+TEST_F(MainFormTest, ControlsAtStartUp) {
+  TMainForm& form = NewForm();
+  EXPECT_EQ(Text(form.Handle()), WideFromCp932(cp932::DialogCaption));
+  RECT client{};
+  GetClientRect(form.Handle(), &client);
+  EXPECT_EQ(client.right, 280);
+  EXPECT_EQ(client.bottom, 350);
+  EXPECT_EQ(GetWindowLongW(form.Handle(), GWL_STYLE) & (WS_SYSMENU | WS_THICKFRAME), 0);
+
+  struct TCase {
+    const char* Name;
+    HWND Control;
+    RECT Expected;
+  };
+  const TCase cases[] = {
+      {"folder list", form.m_DirListBox.Handle(), {8, 35, 158, 325}},
+      {"start", form.m_AnalysisBtn, {170, 11, 270, 31}},
+      {"exit", form.m_ExitBtn, {170, 35, 270, 55}},
+      {"order list", form.m_OutOrderListBox, {170, 115, 270, 265}},
+      {"date", form.m_DateCheckBox, {170, 275, 270, 292}},
+      {"About", form.m_AboutButton, {170, 300, 270, 320}},
+      {"status bar", form.m_StatusBar, {0, 331, 280, 350}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RECT place = Place(c.Control);
+    EXPECT_EQ(place.left, c.Expected.left);
+    EXPECT_EQ(place.top, c.Expected.top);
+    EXPECT_EQ(place.right, c.Expected.right);
+    EXPECT_EQ(place.bottom, c.Expected.bottom);
+  }
+  // Drop-down lists keep their closed height; their left, top and width are as placed.
+  for (HWND combo : {form.m_CSVPauseCmbBox, form.m_CSVQuotedCmbBox, form.m_DrvCmb.Handle()}) {
+    const RECT place = Place(combo);
+    EXPECT_EQ(place.right - place.left, combo == form.m_DrvCmb.Handle() ? 150 : 100);
+  }
+  EXPECT_EQ(Place(form.m_CSVPauseCmbBox).top, 65);
+  EXPECT_EQ(Place(form.m_CSVQuotedCmbBox).top, 90);
+  EXPECT_EQ(Place(form.m_DrvCmb.Handle()).left, 10);
+
+  EXPECT_EQ(Text(form.m_AnalysisBtn), L"\u89E3\u6790\u958B\u59CB");
+  EXPECT_EQ(Text(form.m_ExitBtn), L"\u7D42\u4E86");
+  EXPECT_EQ(Text(form.m_AboutButton), L"About...");
+  EXPECT_EQ(Text(form.m_DateCheckBox), L"\u30A2\u66A6\u306E\u633F\u5165");
+  EXPECT_EQ(SendMessageW(form.m_DateCheckBox, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(ComboItems(form.m_CSVPauseCmbBox),
+            (std::vector<std::wstring>{WideFromCp932(cp932::TabSeparated), WideFromCp932(cp932::CommaSeparated)}));
+  EXPECT_EQ(SendMessageW(form.m_CSVPauseCmbBox, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(ComboItems(form.m_CSVQuotedCmbBox),
+            (std::vector<std::wstring>{WideFromCp932(cp932::SingleQuote), WideFromCp932(cp932::DoubleQuote),
+                                       WideFromCp932(cp932::NoQuote)}));
+  EXPECT_EQ(SendMessageW(form.m_CSVQuotedCmbBox, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(form.ColumnOrder(), ColumnNames());
+  EXPECT_EQ(SendMessageW(form.m_OutOrderListBox, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(SendMessageW(form.m_OutOrderListBox, LB_GETITEMHEIGHT, 0, 0), 12);
+  EXPECT_EQ(SendMessageW(form.m_DirListBox.Handle(), LB_GETITEMHEIGHT, 0, 0), 16);
+  EXPECT_EQ(form.m_DirListBox.Directory(), Dir.Native());
+  EXPECT_EQ(Status(), NativeToWide(Dir.Native()));
+  EXPECT_EQ(GetWindowLongW(form.m_StatusBar, GWL_STYLE) & SBARS_SIZEGRIP, 0);
+}
+
+TEST_F(MainFormTest, TabGoesThroughTheControlsInOrder) {
+  TMainForm& form = NewForm();
+  form.Show();
+  ASSERT_EQ(GetFocus(), form.m_DirListBox.Handle());
+  const HWND order[] = {form.m_DrvCmb.Handle(), form.m_AnalysisBtn, form.m_ExitBtn, form.m_CSVPauseCmbBox,
+                        form.m_CSVQuotedCmbBox, form.m_AboutButton, form.m_OutOrderListBox, form.m_DateCheckBox,
+                        form.m_DirListBox.Handle()};
+  for (HWND expected : order) {
+    MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    ASSERT_TRUE(form.PreTranslate(tab));
+    EXPECT_EQ(GetFocus(), expected);
+  }
+}
+
+TEST_F(MainFormTest, EnableControlsLeavesTheStatusBar) {
+  TMainForm& form = NewForm();
+  const HWND controls[] = {form.m_DirListBox.Handle(), form.m_DrvCmb.Handle(), form.m_AnalysisBtn,
+                           form.m_ExitBtn, form.m_CSVQuotedCmbBox, form.m_CSVPauseCmbBox, form.m_AboutButton,
+                           form.m_OutOrderListBox, form.m_DateCheckBox};
+  for (bool enabled : {false, true}) {
+    form.EnableControls(enabled);
+    for (HWND control : controls) EXPECT_EQ(IsWindowEnabled(control) != FALSE, enabled);
+    EXPECT_TRUE(IsWindowEnabled(form.m_StatusBar));
+  }
+}
+
+TEST_F(MainFormTest, DropsInTheOrderList) {
+  struct TCase {
+    const char* Name;
+    int From;
+    int To; // an item index, or -1 for the strip below the last item
+    std::vector<std::string> Expected;
+  };
+  const TCase cases[] = {
+      {"upwards lands above the target", 2, 0, Columns({2, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
+      {"on itself nothing moves", 2, 2, Columns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
+      {"downwards lands below the target", 2, 4, Columns({0, 1, 3, 4, 2, 5, 6, 7, 8, 9, 10, 11})},
+      {"below the last item goes to the end", 0, -1, Columns({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0})},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMainForm& form = NewForm();
+    RECT client{};
+    GetClientRect(form.m_OutOrderListBox, &client);
+    const POINT to = c.To >= 0 ? ItemCentre(c.To) : POINT{client.right / 2, client.bottom - 2};
+    Drag(ItemCentre(c.From), to);
+    EXPECT_EQ(form.ColumnOrder(), c.Expected);
+  }
+}
+
+TEST_F(MainFormTest, APressWithoutMovingOnlySelects) {
+  TMainForm& form = NewForm();
+  const POINT item = ItemCentre(3);
+  SendMessageW(form.m_OutOrderListBox, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.x, item.y));
+  SendMessageW(form.m_OutOrderListBox, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(item.x + 2, item.y + 2));
+  SendMessageW(form.m_OutOrderListBox, WM_LBUTTONUP, 0, MAKELPARAM(item.x + 2, item.y + 2));
+  EXPECT_EQ(SendMessageW(form.m_OutOrderListBox, LB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(form.ColumnOrder(), ColumnNames());
+}
+
+TEST_F(MainFormTest, SettingsRoundTrip) {
+  std::filesystem::create_directory(fx::PathOf(Dir / "results"));
+  {
+    TMainForm& form = NewForm();
+    ASSERT_TRUE(form.m_DirListBox.SetDirectory(Dir / "results"));
+    SendMessageW(form.m_CSVPauseCmbBox, CB_SETCURSEL, 0, 0);
+    SendMessageW(form.m_CSVQuotedCmbBox, CB_SETCURSEL, 2, 0);
+    SendMessageW(form.m_DateCheckBox, BM_SETCHECK, BST_CHECKED, 0);
+    Drag(ItemCentre(11), ItemCentre(0));
+    SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(form.Handle(), nullptr) << "the window stays open";
+  }
+  const std::string settings = fx::ReadBytes(IniFileName);
+  EXPECT_NE(settings.find("PAUSE=0\r\nQUOTED=2\r\nSAVE_DIR=\r\nOUT_DATE=1\r\n"), std::string::npos) << settings;
+  TMainForm& form = NewForm();
+  EXPECT_EQ(form.m_DirListBox.Directory(), Dir / "results");
+  EXPECT_EQ(SendMessageW(form.m_CSVPauseCmbBox, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(form.m_CSVQuotedCmbBox, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(form.m_DateCheckBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(form.ColumnOrder(), Columns({11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(Status(), NativeToWide(Dir / "results"));
+}
+
+TEST_F(MainFormTest, OptionsReachTheRun) {
+  const std::string results = std::string(BRELM_EXAMPLES_DIR) + "/results";
+  struct TCase {
+    int Pause, Quoted;
+    std::string Expected;
+  };
+  // The first line of the sample output, in each separator and quote style.
+  const TCase cases[] = {
+      {1, 1, "\"rep_1024.html\","}, {0, 1, "\"rep_1024.html\"\t"}, {-1, -1, "\"rep_1024.html\","},
+      {1, 0, "'rep_1024.html',"},   {1, 2, "rep_1024.html,"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Pause) + " " + std::to_string(c.Quoted));
+    TMainForm& form = NewForm();
+    ASSERT_TRUE(form.m_DirListBox.SetDirectory(results));
+    SendMessageW(form.m_CSVPauseCmbBox, CB_SETCURSEL, static_cast<WPARAM>(c.Pause), 0);
+    SendMessageW(form.m_CSVQuotedCmbBox, CB_SETCURSEL, static_cast<WPARAM>(c.Quoted), 0);
+    Answer = Dir / "out.csv";
+    form.OnAnalysisExecute();
+    EXPECT_EQ(fx::ReadBytes(Answer).substr(0, c.Expected.size()), c.Expected);
+  }
+}
+
+TEST_F(MainFormTest, WholeRunWritesTheSampleOutput) {
+  TMainForm& form = NewForm();
+  ASSERT_TRUE(form.m_DirListBox.SetDirectory(std::string(BRELM_EXAMPLES_DIR) + "/results"));
+  Answer = Dir / "out.csv";
+  form.OnAnalysisExecute();
+  EXPECT_EQ(fx::ReadBytes(Answer), fx::ReadBytes(std::string(BRELM_EXAMPLES_DIR) + "/expected.csv"));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text, WideFromCp932(cp932::AnalysisFinished));
+  EXPECT_EQ(Boxes[0].Title, WideFromCp932(cp932::DialogCaption));
+  EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, 0u);
+  EXPECT_EQ(Status(), WideFromCp932(std::string(cp932::FinishedHead) + "out.csv" + std::string(cp932::FinishedTail)));
+  EXPECT_TRUE(IsWindowEnabled(form.m_AnalysisBtn));
+
+  // The next run proposes the file confirmed last.
+  Answer.clear();
+  form.OnAnalysisExecute();
+  ASSERT_EQ(SaveDialogs.size(), 2u);
+  EXPECT_EQ(SaveDialogs[1], NativeToWide(Dir / "out.csv"));
+  EXPECT_EQ(Boxes.size(), 1u) << "a cancelled save dialog shows nothing";
+}
+
+TEST_F(MainFormTest, FailedRunShowsTheErrorInAStopBox) {
+  TMainForm& form = NewForm();
+  Answer = Dir / "missing\\out.csv";
+  form.OnAnalysisExecute();
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_EQ(Boxes[0].Title, WideFromCp932(cp932::DialogCaption));
+  EXPECT_EQ(Boxes[0].Text.find(NativeToWide(Answer)), 0u) << WideToNative(Boxes[0].Text);
+  EXPECT_TRUE(IsWindowEnabled(form.m_AnalysisBtn));
+}
+
+TEST_F(MainFormTest, EscapeAndEnterNeverCloseTheWindow) {
+  TMainForm& form = NewForm();
+  form.Show();
+  for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+    MSG press{GetFocus(), WM_KEYDOWN, key, 0, 0, {}};
+    form.PreTranslate(press);
+    EXPECT_NE(form.Handle(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(form.Handle()));
+  }
+}
+
+} // namespace
