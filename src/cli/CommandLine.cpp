@@ -17,11 +17,13 @@ constexpr const char* ProgramName = "brelm-unlock-cli";
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Texts from result files reach the terminal; control bytes there (an escape sequence in a
-// character name, a line feed in a file name) must not act on it. No multibyte character of
-// the encodings in use has a byte below 0x20, so this is safe on converted text.
+// character name, a line feed in a file name) must not act on it; a tab only moves the cursor.
+// No multibyte character of the encodings in use has a byte below 0x20, so this is safe on
+// converted text.
 std::string ReplaceControls(std::string text) {
   std::replace_if(
-      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F; }, '?');
   return text;
 }
 

@@ -93,6 +93,7 @@ TEST_F(CommandLineTest, StatusTextsPerMode) {
       {"control bytes from result files are defused", TStatusMode::Terminal, 80, {"Al\x1b[2Jice\nX"},
        "\rAl?[2Jice?X\x1b[K\n"},
       {"control bytes are defused on lines too", TStatusMode::Lines, 80, {"a\nb\rc"}, "a?b?c\n"},
+      {"a tab moves the cursor only and stays", TStatusMode::Lines, 80, {"'\t3'"}, "'\t3'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
