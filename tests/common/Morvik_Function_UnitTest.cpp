@@ -212,6 +212,8 @@ TEST(Morvik_Function_UnitTest, CsvFields) {
       {"other quote stays single (double)", {TextField("it's")}, true, '"', "\"it's\""},
       {"separators and line breaks inside quotes", {TextField("a,b\tc\r\nd")}, true, '"', "\"a,b\tc\r\nd\""},
       {"double-byte text whose trail byte is a backslash", {TextField("\x95\x5c")}, true, '"', "\"\x95\x5c\""},
+      // Byte by byte, so that the field stays well formed even after a byte that starts no character.
+      {"quote after a stray lead byte doubled", {TextField("\x82\"")}, true, '"', "\"\x82\"\"\""},
       {"empty text quoted", {TextField("")}, true, '"', "\"\""},
       {"empty text bare", {TextField("")}, true, 0, ""},
       {"empty first column begins with the separator", {TextField(""), IntField(5)}, true, 0, ",5"},
