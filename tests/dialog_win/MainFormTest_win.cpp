@@ -190,6 +190,22 @@ TEST_F(MainFormTest, TabGoesThroughTheControlsInOrder) {
   }
 }
 
+TEST_F(MainFormTest, KeyboardAloneRunsTheAnalysis) {
+  SetCurrentDirectoryW(NativeToWide(std::string(BRELM_EXAMPLES_DIR) + "/results").c_str());
+  TMainForm& form = NewForm();
+  form.Show();
+  Answer = Dir / "out.csv";
+  // Two Tabs from the folder list reach the start button, and Enter presses it.
+  for (WPARAM key : {VK_TAB, VK_TAB, VK_RETURN}) {
+    MSG press{GetFocus(), WM_KEYDOWN, key, 0, 0, {}};
+    ASSERT_TRUE(form.PreTranslate(press));
+  }
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_EQ(fx::ReadBytes(Answer), fx::ReadBytes(std::string(BRELM_EXAMPLES_DIR) + "/expected.csv"));
+  EXPECT_EQ(Boxes.size(), 1u);
+}
+
 TEST_F(MainFormTest, EnableControlsLeavesTheStatusBar) {
   TMainForm& form = NewForm();
   const HWND controls[] = {form.m_DirListBox.Handle(), form.m_DrvCmb.Handle(), form.m_AnalysisBtn,
