@@ -32,7 +32,11 @@ TEST(IniFileProfileTest, ReadTableAgainstGetPrivateProfileString) {
     fx::WriteBytes(path, c.Content);
     if (ProfileString(c, path) != c.Expected.value_or(Default)) differing.emplace_back(c.Name);
   }
-  EXPECT_EQ(differing, (std::vector<std::string>{}));
+  // The profile functions read names in the ANSI code page: only under code page 932 is a
+  // lead byte's partner a trail byte rather than a letter to fold.
+  const std::vector<std::string> expected =
+      GetACP() == 932 ? std::vector<std::string>{} : std::vector<std::string>{"trail bytes compare exactly"};
+  EXPECT_EQ(differing, expected);
 }
 
 TEST(IniFileProfileTest, WriteTableAgainstWritePrivateProfileString) {
