@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "BrelmErrors.h"
+#include "DisarmStatisticsUnit.h"
 #include "ResultFileFixtures.h"
 
 namespace {
@@ -431,6 +432,40 @@ TEST_F(AnalysisRun, GoldenFolderGivesTheExpectedFile) {
   Options.ResultDir = std::string(BRELM_TEST_DATA_DIR) + "/run_golden";
   RunAnalysis(Options, Progress);
   EXPECT_EQ(Output(), fx::ReadBytes(Options.ResultDir + "/expected.csv"));
+}
+
+TEST_F(AnalysisRun, StatisticsTakeEveryEventWithTheStatusItsLineShowsAndChangeNothing) {
+  // rep_1: Alice and Bob, whose status comes from the linked file; rep_2: Alice without one.
+  Put("rep_1.html", Lines({Event(AliceOpens), Event(BobOpens), fx::InvitationLine("rep_link.dat")}));
+  Put("rep_link.dat", fx::StatusSection("END1", fx::Alice, "7", "20", "5", "40"));
+  Put("rep_2.html", Lines({Event(TEvent{.Name = std::string(fx::Alice), .Chance = "40", .Failed = true})}));
+  RunAnalysis(Options, Progress);
+  const std::string plainOutput = Output();
+  const std::vector<std::string> plainCalls = Progress.Calls;
+
+  Progress.Calls.clear();
+  TDisarmStatistics statistics;
+  Options.Statistics = &statistics;
+  RunAnalysis(Options, Progress);
+
+  EXPECT_EQ(Output(), plainOutput);
+  EXPECT_EQ(Progress.Calls, plainCalls);
+  EXPECT_EQ(statistics.ResultFileCount(), 2);
+  EXPECT_EQ(statistics.EventCount(), 3);
+  EXPECT_EQ(statistics.EventsWithStatus(), 2);
+  EXPECT_EQ(statistics.PredictionHits(), 1);
+  EXPECT_EQ(statistics.DisarmedCount(), 1);
+  const std::vector<TOpenerRow> openers = statistics.ByOpener();
+  ASSERT_EQ(openers.size(), 3u);
+  EXPECT_EQ(openers[0].Name, fx::Alice);
+  EXPECT_EQ(openers[0].ENo, 0);
+  EXPECT_EQ(openers[1].Name, fx::Alice);
+  EXPECT_EQ(openers[1].ENo, 7);
+  EXPECT_EQ(openers[1].LastLevel, 20);
+  EXPECT_EQ(openers[1].LastTrapLevel, 5);
+  EXPECT_EQ(openers[1].LastDexterity, 40);
+  EXPECT_EQ(openers[2].Name, fx::Bob);
+  EXPECT_EQ(openers[2].ENo, 7);
 }
 
 } // namespace
