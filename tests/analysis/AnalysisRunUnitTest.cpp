@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include "BrelmErrors.h"
@@ -466,6 +467,37 @@ TEST_F(AnalysisRun, StatisticsTakeEveryEventWithTheStatusItsLineShowsAndChangeNo
   EXPECT_EQ(openers[1].LastDexterity, 40);
   EXPECT_EQ(openers[2].Name, fx::Bob);
   EXPECT_EQ(openers[2].ENo, 7);
+}
+
+// 10,000 events in 100 files, each band at one stated probability that is also the true rate of
+// the generator: each band's 95 % interval holds that rate. Draws are compared as 32-bit numbers
+// so that every library draws alike; with eleven 95 % intervals about four seeds in ten miss
+// somewhere, and the seed is fixed at one that does not.
+TEST_F(AnalysisRun, BandIntervalsHoldTheGeneratorsRate) {
+  const int rates[] = {5, 15, 25, 35, 45, 55, 65, 75, 85, 95, 100};
+  std::mt19937 random(1);
+  for (int file = 0; file < 100; ++file) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+      const int rate = rates[(file * 100 + i) % 11];
+      const bool disarmed = random() < static_cast<std::uint64_t>(rate) * 0x100000000ull / 100;
+      text += Event(TEvent{.Name = std::string(fx::Alice), .Chance = std::to_string(rate), .Failed = !disarmed}) + "\n";
+    }
+    Put("rep_" + std::to_string(file) + ".html", text);
+  }
+  TDisarmStatistics statistics;
+  Options.Statistics = &statistics;
+  RunAnalysis(Options, Progress);
+
+  EXPECT_EQ(statistics.EventCount(), 10000);
+  for (int band = 0; band < CalibrationBandCount; ++band) {
+    SCOPED_TRACE(band);
+    const TCalibrationRow row = statistics.Band(band);
+    EXPECT_GE(row.Events, 909);
+    ASSERT_TRUE(row.WilsonLow && row.WilsonHigh);
+    EXPECT_LE(*row.WilsonLow, rates[band]);
+    EXPECT_GE(*row.WilsonHigh, rates[band]);
+  }
 }
 
 } // namespace
