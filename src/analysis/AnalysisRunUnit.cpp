@@ -7,6 +7,7 @@
 #include "BrelmLibraryUnit.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
+#include "DisarmStatisticsUnit.h"
 #include "FolderListing.h"
 #include "Paths.h"
 #include "Morvik_Function_Unit.h"
@@ -49,6 +50,7 @@ public:
       const std::string progressText =
           counterHead + std::to_string(i + 1) + counterTail + displayName + std::string(cp932::ProgressAnalysing);
       Progress.ShowStatus(progressText);
+      if (Options.Statistics) Options.Statistics->AddResultFile();
       if (AnalyzeResultFile(JoinPath(Options.ResultDir, name), AnalysisList) <= 0) continue;
 
       LinkedStatus = TBrelmChara();
@@ -65,7 +67,9 @@ public:
       if (first.ENo == 0) Progress.PlayBeep();
 
       for (const TUnlockAnalysis& record : AnalysisList) {
-        WriteLine(BuildLine(record, displayName));
+        const TDisarmEvent event = LineEvent(record);
+        WriteLine(BuildLine(record, event, displayName));
+        if (Options.Statistics) Options.Statistics->Add(event);
         Progress.PumpMessages();
       }
     }
@@ -102,22 +106,35 @@ private:
     return std::move(line.Bytes);
   }
 
+  // The event as its line shows it: without a status of its own, it takes the status read from
+  // the linked file, if any.
+  TDisarmEvent LineEvent(const TUnlockAnalysis& r) const {
+    const bool own = r.ENo > 0;
+    return {r.CharaName,
+            own ? r.ENo : LinkedStatus.ENo,
+            own ? r.Level : LinkedStatus.Level,
+            own ? r.TrapLevel : LinkedStatus.TrapLevel,
+            own ? r.Dexterity : LinkedStatus.Dexterity,
+            r.BoxLevel,
+            r.TrapType,
+            r.Probability,
+            r.Unlocked};
+  }
+
   // The line is built in one buffer kept for the whole run, valid until the next call.
-  std::string_view BuildLine(const TUnlockAnalysis& r, const std::string& fileName) {
+  std::string_view BuildLine(const TUnlockAnalysis& r, const TDisarmEvent& event, const std::string& fileName) {
     const bool comma = Options.CommaSeparated;
     const char quote = Options.QuoteChar;
-    // Events without a status of their own take the status read from the linked file, if any.
-    const bool own = r.ENo > 0;
     Line.Bytes.clear();
     Line.FieldCount = 0;
     for (int column : OutputColumns) {
       switch (column) {
       case ResultFile: AddCsvText(Line, fileName, comma, quote); break;
       case Character: AddCsvText(Line, r.CharaName, comma, quote); break;
-      case ENo: AddCsvInt(Line, own ? r.ENo : LinkedStatus.ENo, comma); break;
-      case Level: AddCsvInt(Line, own ? r.Level : LinkedStatus.Level, comma); break;
-      case TrapLevel: AddCsvInt(Line, own ? r.TrapLevel : LinkedStatus.TrapLevel, comma); break;
-      case Dexterity: AddCsvInt(Line, own ? r.Dexterity : LinkedStatus.Dexterity, comma); break;
+      case ENo: AddCsvInt(Line, event.ENo, comma); break;
+      case Level: AddCsvInt(Line, event.Level, comma); break;
+      case TrapLevel: AddCsvInt(Line, event.TrapLevel, comma); break;
+      case Dexterity: AddCsvInt(Line, event.Dexterity, comma); break;
       case BoxLevel: AddCsvInt(Line, r.BoxLevel, comma); break;
       case TrapType: AddCsvText(Line, r.TrapType, comma, quote); break;
       case Probability:

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+class TDisarmStatistics;
+
 struct TAnalysisOptions {
   std::string ResultDir;  // native path of the folder of result files
   std::string OutputFile; // native path of the output file
@@ -21,6 +23,8 @@ struct TAnalysisOptions {
   // Applied to every line, header included, just before it is written (e.g. Cp932ToUtf8).
   // Without one, lines are written as the CP932 bytes they are.
   std::function<std::string(std::string_view)> LineTransform;
+  // Fed every event as its line is written, and every result file read; none: nothing gathered.
+  TDisarmStatistics* Statistics = nullptr;
 };
 
 class TAnalysisProgress {

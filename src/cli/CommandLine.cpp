@@ -7,6 +7,8 @@
 #include "BrelmErrors.h"
 #include "Console.h"
 #include "DelimitedOutput.h"
+#include "DisarmReportUnit.h"
+#include "DisarmStatisticsUnit.h"
 #include "FileSystem.h"
 #include "Morvik_Function_Unit.h"
 #include "TextEncoding.h"
@@ -107,8 +109,8 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
              "text on a line of its own, in UTF-8. The tool never beeps.\n"
              "Exit status: 0 on success, 1 when the run fails, 2 on bad usage.");
 
-  std::string resultDir, outputFile, separator = "comma", quote = "double", encoding = "cp932", columns;
-  bool outDate = false, outHeader = false, quiet = false;
+  std::string resultDir, outputFile, separator = "comma", quote = "double", encoding = "cp932", columns, reportFile;
+  bool outDate = false, outHeader = false, quiet = false, summary = false;
   app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(ExistingFolder);
   app.add_option("OUTPUT_FILE", outputFile, "File to write; an existing file is replaced")->required();
   app.add_option("--separator", separator, "Field separator (default: comma)")
@@ -131,6 +133,12 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
       ->check(CLI::IsMember({"cp932", "utf-8", "utf-8-sig"}))
       ->option_text("cp932|utf-8|utf-8-sig");
   app.add_flag("--quiet", quiet, "Show no progress, only errors");
+  app.add_flag("--summary", summary,
+               "After the run, print the calibration of the stated disarm probability to standard output as "
+               "tab-separated text: per band of 10 points, all bands together and the prediction hits");
+  app.add_option("--report", reportFile,
+                 "After the run, write the disarm statistics with their charts to FILE as one HTML page (UTF-8)")
+      ->option_text("FILE");
 
   TAnalysisOptions options;
   try {
@@ -168,9 +176,19 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
                            : console.ErrIsTerminal ? TStatusMode::Terminal
                                                    : TStatusMode::Lines;
   TCliProgress progress(console.Err, mode, console.ErrColumns);
+  TDisarmStatistics statistics;
+  if (summary || !reportFile.empty()) options.Statistics = &statistics;
   try {
     RunAnalysis(options, progress);
     progress.Finish();
+    if (summary) console.Out << CalibrationSummary(statistics) << std::flush;
+    if (!reportFile.empty()) {
+      TFile report;
+      if (!report.Create(reportFile) || !report.WriteAll(DisarmReportHtml(statistics)) || !report.Close()) {
+        ReportFailure(console.Err, "cannot write the report " + reportFile + ": " + SystemErrorText(report.LastError()));
+        return ExitRunFailed;
+      }
+    }
     return ExitSuccess;
   } catch (const EBrelmError& error) {
     progress.Finish();

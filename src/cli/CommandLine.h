@@ -15,7 +15,7 @@ enum TExitStatus { ExitSuccess = 0, ExitRunFailed = 1, ExitUsage = 2 };
 
 // Where the front end writes, and what it knows of the error stream.
 struct TConsole {
-  std::ostream& Out; // help and version
+  std::ostream& Out; // help, version and the calibration summary
   std::ostream& Err; // progress and errors
   bool ErrIsTerminal = false;
   int ErrColumns = 0; // the terminal's width; 0 when unknown

@@ -56,4 +56,45 @@ inline constexpr std::string_view SaveDialogTitle = "\x89\xF0\x90\xCD\x8C\x8B\x8
 inline constexpr std::string_view AnalysisFinished = "\x89\xF0\x90\xCD\x82\xAA\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B"; // 解析が終了しました。
 inline constexpr std::string_view LineNumberTail = " \x8Ds\x96\xDA"; //  行目
 
+// The disarm statistics report.
+inline constexpr std::string_view ReportTitle = "\xE3\xA9\x89\xF0\x8F\x9C\x82\xCC\x93\x9D\x8Cv"; // 罠解除の統計
+inline constexpr std::string_view ReportTotals = "\x8FW\x8Cv"; // 集計
+inline constexpr std::string_view ReportResultFiles = "\x93\xC7\x82\xDD\x8D\x9E\x82\xF1\x82\xBE\x8C\x8B\x89\xCA\x83t\x83@\x83" "C\x83\x8B"; // 読み込んだ結果ファイル
+inline constexpr std::string_view ReportEvents = "\x83" "C\x83x\x83\x93\x83g"; // イベント
+inline constexpr std::string_view ReportWithStatus = "\x83X\x83" "e\x81[\x83^\x83X\x82\xCC\x82\xA0\x82\xE9\x83" "C\x83x\x83\x93\x83g"; // ステータスのあるイベント
+inline constexpr std::string_view ReportPredictionHits = "\x97\\\x91\xAA\x93I\x92\x86"; // 予測的中
+inline constexpr std::string_view ReportOutOfRange = "\x94\xCD\x88\xCD\x8AO\x82\xCC\x8Am\x97\xA6"; // 範囲外の確率
+inline constexpr std::string_view ReportNoEvents = "\x83" "C\x83x\x83\x93\x83g\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81" "B"; // イベントはありませんでした。
+inline constexpr std::string_view ReportCalibration = "\x89\xF0\x8F\x9C\x8Am\x97\xA6\x82\xCC\x8Ar\x90\xB3"; // 解除確率の較正
+inline constexpr std::string_view ReportBand = "\x8Am\x97\xA6\x91\xD1"; // 確率帯
+inline constexpr std::string_view ReportStatedMean = "\x95\\\x8E\xA6\x8Am\x97\xA6\x82\xCC\x95\xBD\x8B\xCF"; // 表示確率の平均
+inline constexpr std::string_view ReportObserved = "\x8E\xC0\x8D\xDB\x82\xCC\x89\xF0\x8F\x9C\x97\xA6"; // 実際の解除率
+inline constexpr std::string_view ReportWilsonLow = "95%\x8B\xE6\x8A\xD4\x82\xCC\x89\xBA\x8C\xC0"; // 95%区間の下限
+inline constexpr std::string_view ReportWilsonHigh = "95%\x8B\xE6\x8A\xD4\x82\xCC\x8F\xE3\x8C\xC0"; // 95%区間の上限
+inline constexpr std::string_view ReportOutside = "\x8B\xE6\x8A\xD4\x8AO"; // 区間外
+inline constexpr std::string_view ReportAll = "\x91S\x91\xCC"; // 全体
+inline constexpr std::string_view ReportYes = "\x82\xCD\x82\xA2"; // はい
+inline constexpr std::string_view ReportNo = "\x82\xA2\x82\xA2\x82\xA6"; // いいえ
+inline constexpr std::string_view ReportExpected = "\x8A\xFA\x91\xD2\x82\xB3\x82\xEA\x82\xE9\x89\xF0\x8F\x9C\x90\x94"; // 期待される解除数
+inline constexpr std::string_view ReportObservedCount = "\x8E\xC0\x8D\xDB\x82\xCC\x89\xF0\x8F\x9C\x90\x94"; // 実際の解除数
+inline constexpr std::string_view ReportBrier = "\x83u\x83\x89\x83" "C\x83" "A\x83X\x83R\x83" "A"; // ブライアスコア
+inline constexpr std::string_view ReportReliability = "\x90M\x97\x8A\x90\xAB\x90}"; // 信頼性図
+inline constexpr std::string_view ReportEventsPerBand = "\x8Am\x97\xA6\x91\xD1\x82\xB2\x82\xC6\x82\xCC\x83" "C\x83x\x83\x93\x83g\x90\x94"; // 確率帯ごとのイベント数
+inline constexpr std::string_view ReportByTrapType = "\xE3\xA9\x8E\xED\x95\xCA\x82\xB2\x82\xC6"; // 罠種別ごと
+inline constexpr std::string_view ReportFailureRate = "\x8E\xB8\x94s\x97\xA6"; // 失敗率
+inline constexpr std::string_view ReportByChestLevel = "\x95\xF3\x94\xA0\x83\x8C\x83x\x83\x8B\x82\xB2\x82\xC6"; // 宝箱レベルごと
+inline constexpr std::string_view ReportFit = "\x95\\\x8E\xA6\x8Am\x97\xA6\x82\xCC\x89\xF1\x8B" "A\x83\x82\x83" "f\x83\x8B"; // 表示確率の回帰モデル
+inline constexpr std::string_view ReportTerm = "\x8D\x80"; // 項
+inline constexpr std::string_view ReportCoefficient = "\x8CW\x90\x94"; // 係数
+inline constexpr std::string_view ReportStandardError = "\x95W\x8F\x80\x8C\xEB\x8D\xB7"; // 標準誤差
+inline constexpr std::string_view ReportIntercept = "\x90\xD8\x95\xD0"; // 切片
+inline constexpr std::string_view ReportRSquared = "\x8C\x88\x92\xE8\x8CW\x90\x94"; // 決定係数
+inline constexpr std::string_view ReportResidualSd = "\x8E" "c\x8D\xB7\x82\xCC\x95W\x8F\x80\x95\xCE\x8D\xB7"; // 残差の標準偏差
+inline constexpr std::string_view ReportTooFew = "\x83" "C\x83x\x83\x93\x83g\x82\xAA\x8F\xAD\x82\xC8\x82\xB7\x82\xAC\x82\xE9\x82\xBD\x82\xDF\x81" "A\x83\x82\x83" "f\x83\x8B\x82\xF0\x8B\x81\x82\xDF\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "B"; // イベントが少なすぎるため、モデルを求められません。
+inline constexpr std::string_view ReportSingular = "\x90\xE0\x96\xBE\x95\xCF\x90\x94\x82\xAA\x8C\xDD\x82\xA2\x82\xC9\x93\xC6\x97\xA7\x82\xC5\x82\xC8\x82\xA2\x82\xBD\x82\xDF\x81" "A\x83\x82\x83" "f\x83\x8B\x82\xF0\x8B\x81\x82\xDF\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "B"; // 説明変数が互いに独立でないため、モデルを求められません。
+inline constexpr std::string_view ReportByOpener = "\x8AJ\x8F\xF9\x8E\xD2\x82\xB2\x82\xC6"; // 開錠者ごと
+inline constexpr std::string_view ReportLastLevel = "\x8D\xC5\x8C\xE3\x82\xCC\x83\x8C\x83x\x83\x8B"; // 最後のレベル
+inline constexpr std::string_view ReportLastTrapLevel = "\x8D\xC5\x8C\xE3\x82\xCC\xE3\xA9\x83\x8C\x83x\x83\x8B"; // 最後の罠レベル
+inline constexpr std::string_view ReportLastDexterity = "\x8D\xC5\x8C\xE3\x82\xCC\x8A\xED\x97p\x82\xB3"; // 最後の器用さ
+
 } // namespace cp932

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include "BrelmErrors.h"
+#include "DisarmStatisticsUnit.h"
 #include "ResultFileFixtures.h"
 
 namespace {
@@ -431,6 +433,71 @@ TEST_F(AnalysisRun, GoldenFolderGivesTheExpectedFile) {
   Options.ResultDir = std::string(BRELM_TEST_DATA_DIR) + "/run_golden";
   RunAnalysis(Options, Progress);
   EXPECT_EQ(Output(), fx::ReadBytes(Options.ResultDir + "/expected.csv"));
+}
+
+TEST_F(AnalysisRun, StatisticsTakeEveryEventWithTheStatusItsLineShowsAndChangeNothing) {
+  // rep_1: Alice and Bob, whose status comes from the linked file; rep_2: Alice without one.
+  Put("rep_1.html", Lines({Event(AliceOpens), Event(BobOpens), fx::InvitationLine("rep_link.dat")}));
+  Put("rep_link.dat", fx::StatusSection("END1", fx::Alice, "7", "20", "5", "40"));
+  Put("rep_2.html", Lines({Event(TEvent{.Name = std::string(fx::Alice), .Chance = "40", .Failed = true})}));
+  RunAnalysis(Options, Progress);
+  const std::string plainOutput = Output();
+  const std::vector<std::string> plainCalls = Progress.Calls;
+
+  Progress.Calls.clear();
+  TDisarmStatistics statistics;
+  Options.Statistics = &statistics;
+  RunAnalysis(Options, Progress);
+
+  EXPECT_EQ(Output(), plainOutput);
+  EXPECT_EQ(Progress.Calls, plainCalls);
+  EXPECT_EQ(statistics.ResultFileCount(), 2);
+  EXPECT_EQ(statistics.EventCount(), 3);
+  EXPECT_EQ(statistics.EventsWithStatus(), 2);
+  EXPECT_EQ(statistics.PredictionHits(), 1);
+  EXPECT_EQ(statistics.DisarmedCount(), 1);
+  const std::vector<TOpenerRow> openers = statistics.ByOpener();
+  ASSERT_EQ(openers.size(), 3u);
+  EXPECT_EQ(openers[0].Name, fx::Alice);
+  EXPECT_EQ(openers[0].ENo, 0);
+  EXPECT_EQ(openers[1].Name, fx::Alice);
+  EXPECT_EQ(openers[1].ENo, 7);
+  EXPECT_EQ(openers[1].LastLevel, 20);
+  EXPECT_EQ(openers[1].LastTrapLevel, 5);
+  EXPECT_EQ(openers[1].LastDexterity, 40);
+  EXPECT_EQ(openers[2].Name, fx::Bob);
+  EXPECT_EQ(openers[2].ENo, 7);
+}
+
+// 10,000 events in 100 files, each band at one stated probability that is also the true rate of
+// the generator: each band's 95 % interval holds that rate. Draws are compared as 32-bit numbers
+// so that every library draws alike; with eleven 95 % intervals about four seeds in ten miss
+// somewhere, and the seed is fixed at one that does not.
+TEST_F(AnalysisRun, BandIntervalsHoldTheGeneratorsRate) {
+  const int rates[] = {5, 15, 25, 35, 45, 55, 65, 75, 85, 95, 100};
+  std::mt19937 random(1);
+  for (int file = 0; file < 100; ++file) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+      const int rate = rates[(file * 100 + i) % 11];
+      const bool disarmed = random() < static_cast<std::uint64_t>(rate) * 0x100000000ull / 100;
+      text += Event(TEvent{.Name = std::string(fx::Alice), .Chance = std::to_string(rate), .Failed = !disarmed}) + "\n";
+    }
+    Put("rep_" + std::to_string(file) + ".html", text);
+  }
+  TDisarmStatistics statistics;
+  Options.Statistics = &statistics;
+  RunAnalysis(Options, Progress);
+
+  EXPECT_EQ(statistics.EventCount(), 10000);
+  for (int band = 0; band < CalibrationBandCount; ++band) {
+    SCOPED_TRACE(band);
+    const TCalibrationRow row = statistics.Band(band);
+    EXPECT_GE(row.Events, 909);
+    ASSERT_TRUE(row.WilsonLow && row.WilsonHigh);
+    EXPECT_LE(*row.WilsonLow, rates[band]);
+    EXPECT_GE(*row.WilsonHigh, rates[band]);
+  }
 }
 
 } // namespace

@@ -321,4 +321,54 @@ TEST_F(CliTest, HelpAndVersionExitWithZero) {
   EXPECT_EQ(version.Err, "");
 }
 
+// The bands of the examples, read off expected.csv: 7 (failed), 42 (failed), 64, 73, 85, 90 and
+// 100 (all disarmed), and two prediction hits, both disarmed. One event in a band gives Wilson
+// bounds of 0 and 79.3 (none) or 20.7 and 100 (one): 1 / (1 + z²) = 0.2066; 5 of 7 give 35.89
+// and 91.78.
+TEST_F(CliTest, SummaryPrintsTheCalibrationAndReportIsWritten) {
+  const fs::path report = Scratch / "r.html";
+  const TCliResult result =
+      Run({"--quiet", "--summary", "--report", report.string(), BRELM_EXAMPLES_DIR "/results", Output.string()});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Out, "band\tevents\tdisarmed\tstated_mean\tobserved\twilson_low\twilson_high\toutside\n"
+                        "0-9\t1\t0\t7.0\t0.0\t0.0\t79.3\t0\n"
+                        "10-19\t0\t0\t-\t-\t-\t-\t-\n"
+                        "20-29\t0\t0\t-\t-\t-\t-\t-\n"
+                        "30-39\t0\t0\t-\t-\t-\t-\t-\n"
+                        "40-49\t1\t0\t42.0\t0.0\t0.0\t79.3\t0\n"
+                        "50-59\t0\t0\t-\t-\t-\t-\t-\n"
+                        "60-69\t1\t1\t64.0\t100.0\t20.7\t100.0\t0\n"
+                        "70-79\t1\t1\t73.0\t100.0\t20.7\t100.0\t0\n"
+                        "80-89\t1\t1\t85.0\t100.0\t20.7\t100.0\t0\n"
+                        "90-99\t1\t1\t90.0\t100.0\t20.7\t100.0\t0\n"
+                        "100\t1\t1\t100.0\t100.0\t20.7\t100.0\t0\n"
+                        "all\t7\t5\t65.9\t71.4\t35.9\t91.8\t0\n"
+                        "predicted\t2\t2\t-\t-\t-\t-\t-\n");
+  // The statistics change nothing of the output file.
+  EXPECT_EQ(ReadFile(Output), ReadFile(BRELM_EXAMPLES_DIR "/expected.csv"));
+  const std::string html = ReadFile(report);
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>")) << html.substr(0, 100);
+  // フラン, read from the examples in CP932, in the report as UTF-8.
+  EXPECT_NE(html.find("<td>\xE3\x83\x95\xE3\x83\xA9\xE3\x83\xB3</td>"), std::string::npos);
+}
+
+TEST_F(CliTest, SummaryOfAnEmptyFolderIsTheHeaderAndDashes) {
+  const TCliResult result = RunOnResults({"--quiet", "--summary"});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  const std::string nothing = "\t0\t0\t-\t-\t-\t-\t-\n";
+  EXPECT_EQ(result.Out, "band\tevents\tdisarmed\tstated_mean\tobserved\twilson_low\twilson_high\toutside\n"
+                        "0-9" + nothing + "10-19" + nothing + "20-29" + nothing + "30-39" + nothing + "40-49" +
+                            nothing + "50-59" + nothing + "60-69" + nothing + "70-79" + nothing + "80-89" + nothing +
+                            "90-99" + nothing + "100" + nothing + "all" + nothing + "predicted" + nothing);
+}
+
+TEST_F(CliTest, ReportThatCannotBeWrittenFailsTheRun) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const fs::path report = Scratch / "missing" / "r.html";
+  const TCliResult result = RunOnResults({"--quiet", "--report", report.string()});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "brelm-unlock-cli: cannot write the report " + report.string() + ": " + std::strerror(ENOENT) + "\n");
+}
+
 } // namespace
