@@ -55,7 +55,7 @@ TMainForm::TMainForm() {
   CreateWindowOrThrow(WindowExStyle, windowClass, WideFromCp932(cp932::DialogCaption).c_str(), WindowStyle,
                       CW_USEDEFAULT, CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, this);
   CreateControls();
-  Layout();
+  Layout(GetDpiForWindow(Window));
   SizeAndCentre(Window, ClientWidth, ClientHeight);
   Dialog.FormCreate();
   m_DirListBoxChange();
@@ -93,8 +93,7 @@ void TMainForm::CreateControls() {
   SendMessageW(m_StatusBar, SB_SIMPLE, TRUE, 0);
 }
 
-void TMainForm::Layout() {
-  const UINT dpi = GetDpiForWindow(Window);
+void TMainForm::Layout(UINT dpi) {
   Place(m_DirListBox.Handle(), dpi, DirListPlace);
   m_DirListBox.SetItemHeight(dpi);
   // A drop-down list's height includes its open list.
@@ -260,7 +259,7 @@ LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
     SetWindowPos(Window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    Layout();
+    Layout(HIWORD(wParam));
     return 0;
   }
   default: return DefWindowProcW(Window, message, wParam, lParam);

@@ -74,7 +74,8 @@ private:
   LRESULT OnOrderMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, int code);
   void CreateControls();
-  void Layout();
+  // Places every control at its 96-DPI position scaled to dpi, with the font for dpi.
+  void Layout(UINT dpi);
   void FillOrderList(const std::vector<std::string>& order);
 
   void OnOrderStartDrag(TPoint press);

@@ -176,6 +176,30 @@ TEST_F(MainFormTest, ControlsAtStartUp) {
   EXPECT_EQ(GetWindowLongW(form.m_StatusBar, GWL_STYLE) & SBARS_SIZEGRIP, 0);
 }
 
+TEST_F(MainFormTest, LayoutScalesWithTheDisplay) {
+  TMainForm& form = NewForm();
+  // 150 %: the window takes the rectangle the system suggests, the controls scale within it.
+  RECT suggested{100, 80, 100 + 440, 80 + 560};
+  SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT frame{};
+  GetWindowRect(form.Handle(), &frame);
+  EXPECT_EQ(frame.left, 100);
+  EXPECT_EQ(frame.right, 540);
+  const RECT list = Place(form.m_DirListBox.Handle());
+  EXPECT_EQ(list.left, 12);
+  EXPECT_EQ(list.top, 53); // 52.5, rounded as MulDiv rounds
+  EXPECT_EQ(list.right - list.left, 225);
+  EXPECT_EQ(list.bottom - list.top, 435);
+  const RECT about = Place(form.m_AboutButton);
+  EXPECT_EQ(about.left, 255);
+  EXPECT_EQ(about.top, 450);
+  EXPECT_EQ(SendMessageW(form.m_OutOrderListBox, LB_GETITEMHEIGHT, 0, 0), 18);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(form.m_AnalysisBtn, WM_GETFONT, 0, 0));
+  LOGFONTW described{};
+  ASSERT_NE(GetObjectW(font, sizeof described, &described), 0);
+  EXPECT_EQ(described.lfHeight, -18);
+}
+
 TEST_F(MainFormTest, TabGoesThroughTheControlsInOrder) {
   TMainForm& form = NewForm();
   form.Show();
