@@ -92,7 +92,8 @@ bool AppendCp932AsUtf8(std::string_view cp932, std::string& out) {
     out += cp932;
     return true;
   }
-  TConverter& converter = Converter("CP932", "UTF-8");
+  // Looked up once per thread: the UTF-8 output converts every line through here.
+  thread_local TConverter& converter = Converter("CP932", "UTF-8");
   const std::size_t size = out.size();
   if (converter.IsOpen() && converter.Append(cp932, out, true)) return true;
   out.resize(size);
