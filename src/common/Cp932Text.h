@@ -54,6 +54,7 @@ inline constexpr std::string_view DoubleQuote = "\x83_\x83u\x83\x8B\x83N\x83I\x8
 inline constexpr std::string_view NoQuote = "\x82\xC8\x82\xB5"; // なし
 inline constexpr std::string_view SaveDialogTitle = "\x89\xF0\x90\xCD\x8C\x8B\x89\xCA\x82\xCC\x95\xDB\x91\xB6\x83t\x83@\x83" "C\x83\x8B\x8Ew\x92\xE8"; // 解析結果の保存ファイル指定
 inline constexpr std::string_view AnalysisFinished = "\x89\xF0\x90\xCD\x82\xAA\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B"; // 解析が終了しました。
+inline constexpr std::string_view ShowStatistics = "\x93\x9D\x8Cv\x82\xF0\x95\x5C\x8E\xA6"; // 統計を表示
 inline constexpr std::string_view LineNumberTail = " \x8Ds\x96\xDA"; //  行目
 
 // The disarm statistics report.

@@ -248,12 +248,22 @@ void TMainForm::ApplyState(const TDialogState& state) {
   FillOrderList(state.ColumnOrder);
 }
 
-void TMainForm::ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) {
+void TMainForm::ShowError(std::string_view title, std::string_view text) {
   // The final state reaches the screen before the message box takes over.
   repaint();
-  QMessageBox box(icon == TMessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, FromCp932(title),
-                  FromCp932(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, FromCp932(title), FromCp932(text), QMessageBox::Ok, this);
   ExecuteDialog(box);
+}
+
+TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_view text) {
+  repaint();
+  QMessageBox box(QMessageBox::NoIcon, FromCp932(title), FromCp932(text), QMessageBox::Ok, this);
+  QPushButton* statistics = box.addButton(FromCp932(cp932::ShowStatistics), QMessageBox::ActionRole);
+  statistics->setObjectName(u"m_StatisticsBtn"_s);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  ExecuteDialog(box);
+  return box.clickedButton() == statistics ? TCompletionChoice::ShowStatistics : TCompletionChoice::Close;
 }
 
 bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileName) {

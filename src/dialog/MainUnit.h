@@ -50,7 +50,8 @@ public:
   TDialogState ReadState() const override;
   void ApplyState(const TDialogState& state) override;
   bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) override;
-  void ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) override;
+  void ShowError(std::string_view title, std::string_view text) override;
+  TCompletionChoice ShowCompletion(std::string_view title, std::string_view text) override;
 
   TDirectoryListBox* m_DirListBox;
   TDriveComboBox* m_DrvCmb;

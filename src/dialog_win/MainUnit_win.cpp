@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
@@ -22,6 +23,9 @@ enum TControlId : int {
 };
 
 // One display frame: the run repaints and handles messages at most this often.
+// The completion box's second button, clear of IDOK and the other standard ids.
+constexpr int StatisticsButtonId = 1000;
+
 constexpr std::chrono::milliseconds FrameTime{16};
 
 // Layout at 96 DPI: left, top, width, height.
@@ -171,10 +175,26 @@ bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileNa
   return true;
 }
 
-void TMainForm::ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) {
-  std::wstring wideText = WideFromCp932(text);
-  RunMessageBox(Window, wideText.c_str(), WideFromCp932(title).c_str(),
-                MB_OK | MB_APPLMODAL | (icon == TMessageIcon::Stop ? MB_ICONSTOP : 0));
+void TMainForm::ShowError(std::string_view title, std::string_view text) {
+  RunMessageBox(Window, WideFromCp932(text).c_str(), WideFromCp932(title).c_str(), MB_OK | MB_APPLMODAL | MB_ICONSTOP);
+}
+
+TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_view text) {
+  // A message box cannot name its buttons; a task dialog can, and Esc closes it like OK.
+  const std::wstring wideTitle = WideFromCp932(title);
+  const std::wstring wideText = WideFromCp932(text);
+  const std::wstring statistics = WideFromCp932(cp932::ShowStatistics);
+  const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {StatisticsButtonId, statistics.c_str()}};
+  TASKDIALOGCONFIG box{};
+  box.cbSize = sizeof box;
+  box.hwndParent = Window;
+  box.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  box.pszWindowTitle = wideTitle.c_str();
+  box.pszContent = wideText.c_str();
+  box.cButtons = static_cast<UINT>(std::size(buttons));
+  box.pButtons = buttons;
+  box.nDefaultButton = IDOK;
+  return RunTaskDialog(box) == StatisticsButtonId ? TCompletionChoice::ShowStatistics : TCompletionChoice::Close;
 }
 
 void TMainForm::EnableControls(bool enabled) {

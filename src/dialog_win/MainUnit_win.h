@@ -6,6 +6,7 @@
 
 #include "FormsUnit_win.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <chrono>
@@ -35,7 +36,8 @@ public:
   TDialogState ReadState() const override;
   void ApplyState(const TDialogState& state) override;
   bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) override;
-  void ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) override;
+  void ShowError(std::string_view title, std::string_view text) override;
+  TCompletionChoice ShowCompletion(std::string_view title, std::string_view text) override;
 
   void EnableControls(bool enabled) override;
   void ShowStatus(const std::string& text) override;
@@ -45,6 +47,11 @@ public:
   // The modal windows; tests put their answers here.
   std::function<BOOL(OPENFILENAMEW&)> RunSaveDialog = [](OPENFILENAMEW& dialog) { return GetSaveFileNameW(&dialog); };
   std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> RunMessageBox = MessageBoxW;
+  // The completion box; returns the id of the button chosen.
+  std::function<int(const TASKDIALOGCONFIG&)> RunTaskDialog = [](const TASKDIALOGCONFIG& box) {
+    int button = IDCANCEL;
+    return TaskDialogIndirect(&box, &button, nullptr, nullptr) == S_OK ? button : IDCANCEL;
+  };
 
   TDirectoryListBox m_DirListBox;
   TDriveComboBox m_DrvCmb;

@@ -1,10 +1,13 @@
 #include "MainDialogUnit.h"
 
 #include "BrelmErrors.h"
+#include "DesktopServices.h"
 #include "DialogSettingsUnit.h"
+#include "DisarmReportUnit.h"
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "Morvik_Function_Unit.h"
+#include "Paths.h"
 #include "TextEncoding.h"
 
 void TMainDialog::FormCreate() {
@@ -33,12 +36,28 @@ void TMainDialog::OnAnalysisExecute() {
     std::string fileName = ConfirmedFile;
     if (!View.ExecuteSaveDialog(SaveDialogFolder(), fileName)) return;
     ConfirmedFile = fileName;
+    TDisarmStatistics statistics;
+    TAnalysisOptions options = MakeAnalysisOptions(state, fileName);
+    options.Statistics = &statistics;
     IsRunning = true;
-    RunAnalysis(MakeAnalysisOptions(state, fileName), View);
+    RunAnalysis(options, View);
     IsRunning = false;
-    View.ShowMessage(TMessageIcon::None, ApplicationTitleText, cp932::AnalysisFinished);
+    if (View.ShowCompletion(ApplicationTitleText, cp932::AnalysisFinished) == TCompletionChoice::ShowStatistics)
+      ShowStatisticsReport(statistics);
     View.EnableControls(true);
   });
+}
+
+void TMainDialog::ShowStatisticsReport(const TDisarmStatistics& statistics) {
+  const std::string folder = UserCacheFolder();
+  const std::string path = JoinPath(folder, "disarm-report.html");
+  if (folder.empty()) throw EInOutError(EInOutError::TOperation::Create, path, MissingFolderError);
+  TFile report;
+  if (!report.Create(path)) throw EInOutError(EInOutError::TOperation::Create, path, report.LastError());
+  if (!report.WriteAll(DisarmReportHtml(statistics)))
+    throw EInOutError(EInOutError::TOperation::Write, path, report.LastError());
+  if (!report.Close()) throw EInOutError(EInOutError::TOperation::Close, path, report.LastError());
+  DesktopServices().OpenFile(path);
 }
 
 void TMainDialog::RunGuarded(const std::function<void()>& handler) {
@@ -50,7 +69,7 @@ void TMainDialog::RunGuarded(const std::function<void()>& handler) {
     message = ErrorMessage(error);
   }
   IsRunning = false;
-  View.ShowMessage(TMessageIcon::Stop, ApplicationTitleText, message);
+  View.ShowError(ApplicationTitleText, message);
   View.EnableControls(true);
 }
 

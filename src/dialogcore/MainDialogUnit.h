@@ -12,11 +12,13 @@
 #include "AnalysisRunUnit.h"
 #include "Cp932Text.h"
 #include "DialogOptionsUnit.h"
+#include "DisarmStatisticsUnit.h"
 
 // The window's caption, which is also the application's title that error boxes carry.
 inline constexpr std::string_view ApplicationTitleText = cp932::DialogCaption;
 
-enum class TMessageIcon { None, Stop };
+// The completion box's buttons: OK, the default, and "統計を表示".
+enum class TCompletionChoice { Close, ShowStatistics };
 
 // The widgets' side of the dialog, and the run's progress.
 class TDialogView : public TAnalysisProgress {
@@ -28,8 +30,11 @@ public:
   // Shows the save dialog modally in folder (empty: the dialog's own choice), proposing
   // fileName. True, with fileName the chosen native full path, when the user confirms.
   virtual bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) = 0;
-  // A modal message box with an OK button only; returns when it is dismissed.
-  virtual void ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) = 0;
+  // The modal error box: a stop icon and an OK button; returns when it is dismissed.
+  virtual void ShowError(std::string_view title, std::string_view text) = 0;
+  // The modal completion box: no icon, OK (the default; Enter and Esc choose it) and a second
+  // button cp932::ShowStatistics. Returns the button chosen.
+  virtual TCompletionChoice ShowCompletion(std::string_view title, std::string_view text) = 0;
 };
 
 class TMainDialog {
@@ -40,7 +45,8 @@ public:
   void FormCreate();
   // Saves the view's state to IniFileName, replacing the file once.
   void FormClose();
-  // Save dialog, run, completion message; cancelling the save dialog ends everything.
+  // Save dialog, run, completion message; cancelling the save dialog ends everything. The run
+  // gathers the disarm statistics, which the completion box offers to show as a report.
   void OnAnalysisExecute();
   // Runs handler; an error that ends it is shown in the error box, and the controls are
   // enabled again afterwards.
@@ -55,6 +61,10 @@ public:
   std::string SaveDialogFolder() const;
 
 private:
+  // Writes the report to the user's cache folder, always to the same file so that reports
+  // never pile up, and opens it with the desktop's browser.
+  void ShowStatisticsReport(const TDisarmStatistics& statistics);
+
   TDialogView& View;
   std::string ConfirmedFile;
   std::string SaveInitialDir; // from the settings

@@ -18,6 +18,9 @@ std::string SystemErrorText(TSystemError error);
 // The code of a file too large to be handled, for errors the program itself detects.
 extern const TSystemError FileTooLargeError;
 
+// The code of a folder that does not exist, for errors the program itself detects.
+extern const TSystemError MissingFolderError;
+
 // True for the codes of a path that names nothing.
 bool IsMissingFileError(TSystemError error);
 

@@ -54,6 +54,7 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
 } // namespace
 
 const TSystemError FileTooLargeError = EFBIG;
+const TSystemError MissingFolderError = ENOENT;
 
 bool IsMissingFileError(TSystemError error) { return error == ENOENT; }
 

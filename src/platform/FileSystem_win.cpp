@@ -24,6 +24,7 @@ bool WriteAllTo(HANDLE file, std::string_view bytes) {
 } // namespace
 
 const TSystemError FileTooLargeError = ERROR_FILE_TOO_LARGE;
+const TSystemError MissingFolderError = ERROR_PATH_NOT_FOUND;
 
 bool IsMissingFileError(TSystemError error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 

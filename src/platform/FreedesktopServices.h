@@ -43,6 +43,8 @@ public:
   // Runs xdg-open with address as its only argument, never through a shell, and does not wait
   // for it: xdg-open may run the browser in the foreground.
   void OpenAddress(const std::string& address) override;
+  // xdg-open takes a path as it takes an address.
+  void OpenFile(const std::string& path) override { OpenAddress(path); }
 
 private:
   std::unique_ptr<TSoundSystem> Sounds;

@@ -18,3 +18,8 @@ std::string ExecutablePath(const char* argv0);
 // The folder for the user's own settings of this program, created if missing ($XDG_CONFIG_HOME
 // or ~/.config on Linux, %APPDATA%\brelm-unlock on Windows); empty when there is none.
 std::string UserSettingsFolder();
+
+// The folder for files the program makes for the user to look at and may lose, created if
+// missing ($XDG_CACHE_HOME/brelm-unlock or ~/.cache/brelm-unlock on Linux,
+// %LOCALAPPDATA%\brelm-unlock on Windows); empty when there is none.
+std::string UserCacheFolder();

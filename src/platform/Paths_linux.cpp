@@ -22,14 +22,29 @@ std::string ExecutablePath(const char* argv0) {
   return std::filesystem::absolute(argv0 != nullptr ? argv0 : "", error).string();
 }
 
-std::string UserSettingsFolder() {
-  std::string config;
-  const char* xdgConfig = std::getenv("XDG_CONFIG_HOME");
+namespace {
+
+// The XDG base folder named by variable, else homeFallback under the home folder; created if
+// missing. A relative value is invalid and ignored, as the XDG base-directory rules say.
+std::string XdgBaseFolder(const char* variable, const char* homeFallback) {
+  std::string folder;
+  const char* xdg = std::getenv(variable);
   const char* home = std::getenv("HOME");
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base-directory rules say.
-  if (xdgConfig != nullptr && xdgConfig[0] == '/') config = xdgConfig;
-  else if (home != nullptr && home[0] != '\0') config = JoinPath(home, ".config");
+  if (xdg != nullptr && xdg[0] == '/') folder = xdg;
+  else if (home != nullptr && home[0] != '\0') folder = JoinPath(home, homeFallback);
   else return {};
-  ::mkdir(config.c_str(), 0700);
-  return config;
+  ::mkdir(folder.c_str(), 0700);
+  return folder;
+}
+
+} // namespace
+
+std::string UserSettingsFolder() { return XdgBaseFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string UserCacheFolder() {
+  const std::string cache = XdgBaseFolder("XDG_CACHE_HOME", ".cache");
+  if (cache.empty()) return {};
+  const std::string folder = JoinPath(cache, "brelm-unlock");
+  ::mkdir(folder.c_str(), 0700);
+  return folder;
 }

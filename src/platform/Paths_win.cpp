@@ -30,11 +30,20 @@ std::string ExecutablePath(const char*) {
   }
 }
 
-std::string UserSettingsFolder() {
-  wchar_t* appData = nullptr;
-  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &appData) != S_OK) return {};
-  const std::string folder = JoinPath(WideToNative(appData), "brelm-unlock");
-  CoTaskMemFree(appData);
+namespace {
+
+// The program's folder in the known folder id, created if missing; empty when there is none.
+std::string ProgramFolderIn(REFKNOWNFOLDERID id) {
+  wchar_t* known = nullptr;
+  if (SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &known) != S_OK) return {};
+  const std::string folder = JoinPath(WideToNative(known), "brelm-unlock");
+  CoTaskMemFree(known);
   CreateDirectoryW(WidePath(folder).c_str(), nullptr);
   return folder;
 }
+
+} // namespace
+
+std::string UserSettingsFolder() { return ProgramFolderIn(FOLDERID_RoamingAppData); }
+
+std::string UserCacheFolder() { return ProgramFolderIn(FOLDERID_LocalAppData); }

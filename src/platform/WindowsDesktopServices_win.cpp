@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include "WideText_win.h"
 #include "WindowsDesktopServices_win.h"
 
 void TWindowsDesktopServices::Beep() { MessageBeep(MB_OK); }
@@ -17,4 +18,8 @@ void TWindowsDesktopServices::PlayEventSound(const std::string& eventId) {
 
 void TWindowsDesktopServices::OpenAddress(const std::string& address) {
   ShellExecuteA(nullptr, "OPEN", address.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void TWindowsDesktopServices::OpenFile(const std::string& path) {
+  ShellExecuteW(nullptr, L"open", NativeToWide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -13,4 +13,6 @@ public:
   void PlayEventSound(const std::string& eventId) override;
   // ShellExecute "OPEN" with SW_SHOW; the result is not looked at.
   void OpenAddress(const std::string& address) override;
+  // ShellExecute "open" on the UTF-16 path, so that any user's folder name survives.
+  void OpenFile(const std::string& path) override;
 };

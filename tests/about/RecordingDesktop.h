@@ -1,5 +1,5 @@
 // A desktop that records what it was asked to do, in order, instead of beeping, playing sounds
-// or opening addresses. It is installed for its lifetime.
+// or opening addresses and files. It is installed for its lifetime.
 #pragma once
 
 #include <QString>
@@ -24,6 +24,7 @@ public:
   void OpenAddress(const std::string& address) override {
     Calls << QStringLiteral("open ") + QString::fromStdString(address);
   }
+  void OpenFile(const std::string& path) override { Calls << QStringLiteral("open file ") + QString::fromStdString(path); }
 
   QStringList Calls;
 };

@@ -31,15 +31,18 @@ struct TShownBox {
   QString Title;
   QString Text;
   QMessageBox::StandardButtons Buttons;
+  QStringList ActionButtons; // the texts of the buttons of the box's own
+  QMessageBox::StandardButton DefaultButton, EscapeButton;
 };
 
 // Answers the form's modal dialogs: the save dialog with SaveAs (empty: cancel), every message
-// box with OK.
+// box with OK, or with its own button named ChooseButton when it has one.
 class TModalAnswers {
 public:
   QString SaveAs;
   std::function<void(QFileDialog&)> InspectSave; // looks at the save dialog before it is answered
   std::function<int(QFileDialog&)> AnswerSave;   // replaces the answer with SaveAs
+  QString ChooseButton; // the object name of a message box's button to click instead of OK
   int SaveDialogsShown = 0;
   std::vector<TShownBox> Boxes;
   QStringList OtherDialogs;
@@ -59,7 +62,15 @@ private:
       return QDialog::Accepted;
     }
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-      Boxes.push_back({box->icon(), box->windowTitle(), box->text(), box->standardButtons()});
+      QStringList actions;
+      for (QAbstractButton* button : box->buttons())
+        if (box->standardButton(button) == QMessageBox::NoButton) actions << button->text();
+      Boxes.push_back({box->icon(), box->windowTitle(), box->text(), box->standardButtons(), actions,
+                       box->standardButton(box->defaultButton()), box->standardButton(box->escapeButton())});
+      if (auto* chosen = box->findChild<QPushButton*>(ChooseButton); chosen != nullptr && !ChooseButton.isEmpty()) {
+        chosen->click();
+        return box->result();
+      }
       return QMessageBox::Ok;
     }
     OtherDialogs << dialog.metaObject()->className();

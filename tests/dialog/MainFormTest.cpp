@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTest>
@@ -84,6 +85,7 @@ private slots:
   void optionMapping_data();
   void optionMapping();
   void wholeAnalysis();
+  void statisticsButtonOpensTheReport();
   void pumpMessagesOncePerFrame();
   void cancelledSaveDialog();
   void saveDialog();
@@ -339,6 +341,10 @@ void MainFormTest::wholeAnalysis() {
   QCOMPARE(Answers.Boxes[0].Title, Caption);
   QCOMPARE(Answers.Boxes[0].Text, u"解析が終了しました。"_s);
   QCOMPARE(Answers.Boxes[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(Answers.Boxes[0].ActionButtons, QStringList{u"統計を表示"_s});
+  // Enter and Esc both close it.
+  QCOMPARE(Answers.Boxes[0].DefaultButton, QMessageBox::Ok);
+  QCOMPARE(Answers.Boxes[0].EscapeButton, QMessageBox::Ok);
 
   QStringList expectedChanges;
   for (QWidget* control : controls) expectedChanges << u"-"_s + control->objectName();
@@ -351,6 +357,28 @@ void MainFormTest::wholeAnalysis() {
 
 // A run pumps once per event; the window is repainted and its messages handled at most once
 // per display frame, and a message posted in the meantime is handled at the next frame.
+void MainFormTest::statisticsButtonOpensTheReport() {
+  const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+  const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+  const auto restore = qScopeGuard([&] {
+    if (hadCache) qputenv("XDG_CACHE_HOME", savedCache);
+    else qunsetenv("XDG_CACHE_HOME");
+  });
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(*Dir / "cache"));
+  MakeResults();
+  const auto form = NewForm();
+  Answers.SaveAs = Native(*Dir / "out.csv");
+  Answers.ChooseButton = u"m_StatisticsBtn"_s;
+  form->m_AnalysisAction->trigger();
+
+  const QString report = Native(*Dir / "cache") + u"/brelm-unlock/disarm-report.html"_s;
+  QCOMPARE(Desktop->Calls, (QStringList{u"beep"_s, u"beep"_s, u"open file "_s + report}));
+  const std::string html = fx::ReadBytes(report.toStdString());
+  QVERIFY(html.find("<svg") != std::string::npos);
+  QVERIFY(html.find("\xE3\x82\xA2\xE3\x83\xAA\xE3\x82\xB9") != std::string::npos); // アリス, the opener
+  QVERIFY(form->m_AnalysisBtn->isEnabled());
+}
+
 void MainFormTest::pumpMessagesOncePerFrame() {
   const auto form = NewForm();
   form->show();

@@ -79,6 +79,7 @@ public:
     Calls.push_back("open " + address);
     OwnerEnabledOnOpen = IsWindowEnabled(m_Owner) != FALSE;
   }
+  void OpenFile(const std::string& path) override { Calls.push_back("open file " + path); }
 
   std::vector<std::string> Calls;
   bool OwnerEnabledOnOpen = true;

@@ -14,14 +14,38 @@
 #include "../analysis/ResultFileFixtures.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
+#include "DesktopServices.h"
 #include "Morvik_Function_Unit.h"
+#include "Paths.h"
 #include "WideText_win.h"
 
 namespace {
 
+const std::wstring StatisticsCaption = L"\u7D71\u8A08\u3092\u8868\u793A"; // 統計を表示
+
+// A message box, or the completion box with its buttons' captions and default button id.
 struct TBox {
   std::wstring Text, Title;
-  UINT Style;
+  UINT Style = 0;
+  std::vector<std::wstring> Buttons;
+  int DefaultButton = 0;
+  TASKDIALOG_FLAGS TaskFlags = 0;
+};
+
+// Records the files the form asks the desktop to open.
+class TRecordingDesktop final : public TDesktopServices {
+public:
+  TRecordingDesktop() { SetDesktopServices(this); }
+  ~TRecordingDesktop() override { SetDesktopServices(nullptr); }
+  TRecordingDesktop(const TRecordingDesktop&) = delete;
+  TRecordingDesktop& operator=(const TRecordingDesktop&) = delete;
+
+  void Beep() override {}
+  void PlayEventSound(const std::string&) override {}
+  void OpenAddress(const std::string&) override {}
+  void OpenFile(const std::string& path) override { Files.push_back(path); }
+
+  std::vector<std::string> Files;
 };
 
 class MainFormTest : public ::testing::Test {
@@ -46,6 +70,16 @@ protected:
     Form->RunMessageBox = [this](HWND, const wchar_t* text, const wchar_t* title, UINT style) {
       Boxes.push_back({text, title, style});
       return IDOK;
+    };
+    Form->RunTaskDialog = [this](const TASKDIALOGCONFIG& box) {
+      TBox shown{box.pszContent, box.pszWindowTitle, 0, {}, box.nDefaultButton, box.dwFlags};
+      int chosen = IDOK;
+      for (UINT i = 0; i < box.cButtons; ++i) {
+        shown.Buttons.push_back(box.pButtons[i].pszButtonText);
+        if (ChooseStatistics && shown.Buttons.back() == StatisticsCaption) chosen = box.pButtons[i].nButtonID;
+      }
+      Boxes.push_back(shown);
+      return chosen;
     };
     Form->RunSaveDialog = [this](OPENFILENAMEW& dialog) {
       SaveDialogs.push_back(dialog.lpstrFile);
@@ -113,6 +147,8 @@ protected:
   std::vector<TBox> Boxes;
   std::vector<std::wstring> SaveDialogs, SaveFolders;
   std::string Answer; // the save dialog's file; empty: cancelled
+  bool ChooseStatistics = false; // the completion box's answer
+  TRecordingDesktop Desktop;
 };
 
 TEST_F(MainFormTest, ControlsAtStartUp) {
@@ -331,7 +367,11 @@ TEST_F(MainFormTest, WholeRunWritesTheSampleOutput) {
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0].Text, WideFromCp932(cp932::AnalysisFinished));
   EXPECT_EQ(Boxes[0].Title, WideFromCp932(cp932::DialogCaption));
-  EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, 0u);
+  EXPECT_EQ(Boxes[0].Buttons, (std::vector<std::wstring>{L"OK", StatisticsCaption}));
+  // Enter and Esc close it as OK.
+  EXPECT_EQ(Boxes[0].DefaultButton, IDOK);
+  EXPECT_TRUE(Boxes[0].TaskFlags & TDF_ALLOW_DIALOG_CANCELLATION);
+  EXPECT_TRUE(Desktop.Files.empty());
   EXPECT_EQ(Status(), WideFromCp932(std::string(cp932::FinishedHead) + "out.csv" + std::string(cp932::FinishedTail)));
   EXPECT_TRUE(IsWindowEnabled(form.m_AnalysisBtn));
 
@@ -341,6 +381,80 @@ TEST_F(MainFormTest, WholeRunWritesTheSampleOutput) {
   ASSERT_EQ(SaveDialogs.size(), 2u);
   EXPECT_EQ(SaveDialogs[1], NativeToWide(Dir / "out.csv"));
   EXPECT_EQ(Boxes.size(), 1u) << "a cancelled save dialog shows nothing";
+}
+
+TEST_F(MainFormTest, StatisticsButtonOpensTheReport) {
+  TMainForm& form = NewForm();
+  ASSERT_TRUE(form.m_DirListBox.SetDirectory(std::string(BRELM_EXAMPLES_DIR) + "/results"));
+  Answer = Dir / "out.csv";
+  ChooseStatistics = true;
+  form.OnAnalysisExecute();
+  ASSERT_EQ(Desktop.Files.size(), 1u);
+  const std::string& report = Desktop.Files[0];
+  EXPECT_EQ(report.substr(FileNameStart(report)), "disarm-report.html");
+  EXPECT_EQ(report.substr(0, FileNameStart(report)), JoinPath(UserCacheFolder(), ""));
+  EXPECT_NE(fx::ReadBytes(report).find("<svg"), std::string::npos);
+  EXPECT_TRUE(IsWindowEnabled(form.m_AnalysisBtn));
+}
+
+// The real completion box: which of its buttons the timer below presses, and what it found.
+struct TCompletionPress {
+  HWND Owner;
+  std::wstring Caption; // the button to click; empty: press Key
+  WPARAM Key = 0;
+  bool Found = false;
+};
+TCompletionPress* CompletionPress = nullptr;
+
+void CALLBACK PressCompletionButton(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND box = GetActiveWindow();
+  if (box == nullptr || box == CompletionPress->Owner) return; // not shown yet
+  KillTimer(nullptr, timer);
+  if (CompletionPress->Caption.empty()) {
+    CompletionPress->Found = true;
+    const HWND focus = GetFocus();
+    PostMessageW(focus != nullptr ? focus : box, WM_KEYDOWN, CompletionPress->Key, 0);
+    return;
+  }
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM) -> BOOL {
+        wchar_t caption[64] = {};
+        GetWindowTextW(child, caption, 64);
+        if (CompletionPress->Caption != caption) return TRUE;
+        CompletionPress->Found = true;
+        PostMessageW(child, BM_CLICK, 0, 0);
+        return FALSE;
+      },
+      0);
+}
+
+TEST_F(MainFormTest, CompletionBoxAnswersWithTheButtonPressed) {
+  struct TCase {
+    std::wstring Caption;
+    WPARAM Key;
+    TCompletionChoice Expected;
+  };
+  const TCase cases[] = {
+      {StatisticsCaption, 0, TCompletionChoice::ShowStatistics},
+      {L"OK", 0, TCompletionChoice::Close},
+      {L"", VK_ESCAPE, TCompletionChoice::Close},
+      {L"", VK_RETURN, TCompletionChoice::Close}, // OK is the default button
+  };
+  TMainForm form; // with the real task dialog
+  form.Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(WideToNative(c.Caption) + " " + std::to_string(c.Key));
+    // Keys left over from earlier tests would answer the box before the timer does.
+    MSG pending;
+    while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) {}
+    TCompletionPress press{form.Handle(), c.Caption, c.Key};
+    CompletionPress = &press;
+    SetTimer(nullptr, 0, 100, PressCompletionButton);
+    EXPECT_EQ(form.ShowCompletion(cp932::DialogCaption, cp932::AnalysisFinished), c.Expected);
+    EXPECT_TRUE(press.Found);
+    CompletionPress = nullptr;
+  }
 }
 
 TEST_F(MainFormTest, FailedRunShowsTheErrorInAStopBox) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "../analysis/ResultFileFixtures.h"
+#include "DesktopServices.h"
 #include "IniFile.h"
 #include "MainDialogUnit.h"
 #include "Morvik_Function_Unit.h"
@@ -20,18 +21,37 @@ constexpr std::string_view LineTail = " \x8Ds\x96\xDA"; //  行目
 constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
 constexpr std::string_view Disarmed = "\x89\xF0\x8F\x9C"; // 解除
 
+enum class TBox { Error, Completion };
+
 struct TShownMessage {
-  TMessageIcon Icon;
+  TBox Box;
   std::string Title;
   std::string Text;
 };
 
+// Records the files the dialog asks the desktop to open.
+class TRecordingDesktop final : public TDesktopServices {
+public:
+  TRecordingDesktop() { SetDesktopServices(this); }
+  ~TRecordingDesktop() override { SetDesktopServices(nullptr); }
+  TRecordingDesktop(const TRecordingDesktop&) = delete;
+  TRecordingDesktop& operator=(const TRecordingDesktop&) = delete;
+
+  void Beep() override {}
+  void PlayEventSound(const std::string&) override {}
+  void OpenAddress(const std::string& address) override { Opened.push_back("address " + address); }
+  void OpenFile(const std::string& path) override { Opened.push_back(path); }
+
+  std::vector<std::string> Opened;
+};
+
 // Plays the widgets: holds the state the controls would show, answers the save dialog with
-// SaveAs (empty: cancel) and logs every call.
+// SaveAs (empty: cancel), the completion box with Choice, and logs every call.
 class TFakeView final : public TDialogView {
 public:
   TDialogState State;
   std::string SaveAs;
+  TCompletionChoice Choice = TCompletionChoice::Close;
   std::vector<std::string> Calls;
   std::vector<TShownMessage> Messages;
   std::string SaveFolder;   // the folder the save dialog was last opened in
@@ -59,16 +79,22 @@ public:
     fileName = SaveAs;
     return true;
   }
-  void ShowMessage(TMessageIcon icon, std::string_view title, std::string_view text) override {
-    Calls.push_back("message");
-    Messages.push_back({icon, std::string(title), std::string(text)});
+  void ShowError(std::string_view title, std::string_view text) override {
+    Calls.push_back("error");
+    Messages.push_back({TBox::Error, std::string(title), std::string(text)});
+  }
+  TCompletionChoice ShowCompletion(std::string_view title, std::string_view text) override {
+    Calls.push_back("completion");
+    Messages.push_back({TBox::Completion, std::string(title), std::string(text)});
+    return Choice;
   }
 };
 
-std::string ResultFile(const std::string& level = "3") {
+std::string ResultFile(const std::string& level = "3", std::string_view trap = fx::Needle) {
   fx::TEvent event;
   event.Name = std::string(fx::Alice);
   event.Level = level;
+  event.Trap = std::string(trap);
   return "<HTML><BODY>\n" + fx::DateLine("12", "3") + "\n" + fx::EventText(event) + "\n</BODY></HTML>\n";
 }
 
@@ -91,6 +117,7 @@ protected:
 
   fx::TTempDir Dir;
   std::string Results = Dir / "results";
+  TRecordingDesktop Desktop;
   TFakeView View;
   TMainDialog Dialog{View};
 };
@@ -107,7 +134,7 @@ TEST_F(MainDialog, WholeRunWritesTheFileAndShowsTheCompletionMessage) {
   EXPECT_EQ(fx::ReadBytes(View.SaveAs), "rep_1.html\t" + alice + "\t0\t0\t0\t0\t3\t" + needle + "\t85\t" +
                                             std::string(Disarmed) + "\t" + herb + "\t1203\r\n");
   ASSERT_EQ(View.Messages.size(), 1u);
-  EXPECT_EQ(View.Messages[0].Icon, TMessageIcon::None);
+  EXPECT_EQ(View.Messages[0].Box, TBox::Completion);
   EXPECT_EQ(View.Messages[0].Title, Caption);
   EXPECT_EQ(View.Messages[0].Text, Finished);
   // Save dialog first, then the run, then the message, and the controls enabled at the end.
@@ -115,12 +142,90 @@ TEST_F(MainDialog, WholeRunWritesTheFileAndShowsTheCompletionMessage) {
   EXPECT_EQ(View.Calls[0], "save dialog");
   EXPECT_EQ(View.Calls[1], "disable");
   EXPECT_EQ(View.Calls[View.Calls.size() - 3], "beep");
-  EXPECT_EQ(View.Calls[View.Calls.size() - 2], "message");
+  EXPECT_EQ(View.Calls[View.Calls.size() - 2], "completion");
   EXPECT_EQ(View.Calls.back(), "enable");
   EXPECT_TRUE(View.RunningWhileDisabled);
   EXPECT_FALSE(Dialog.Running());
   EXPECT_EQ(Dialog.SaveFileName(), View.SaveAs);
+  EXPECT_TRUE(Desktop.Opened.empty());
 }
+
+// Points the user's cache folder into the test's folder for the test's lifetime, where the
+// system lets the environment choose it.
+class TCacheHome {
+public:
+  explicit TCacheHome(const std::string& folder) {
+#ifndef _WIN32
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    if (old != nullptr) Saved = old;
+    HadValue = old != nullptr;
+    setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+#else
+    (void)folder;
+#endif
+  }
+  ~TCacheHome() {
+#ifndef _WIN32
+    if (HadValue) setenv("XDG_CACHE_HOME", Saved.c_str(), 1);
+    else unsetenv("XDG_CACHE_HOME");
+#endif
+  }
+  TCacheHome(const TCacheHome&) = delete;
+  TCacheHome& operator=(const TCacheHome&) = delete;
+
+private:
+  std::string Saved;
+  bool HadValue = false;
+};
+
+TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
+  const TCacheHome cache(Dir / "cache");
+  View.SaveAs = Dir / "out.csv";
+  View.Choice = TCompletionChoice::ShowStatistics;
+  const std::string needle = Cp932ToUtf8(fx::Needle), pebbles = Cp932ToUtf8(fx::Pebbles);
+
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile("3", fx::Needle));
+  Dialog.OnAnalysisExecute();
+  ASSERT_EQ(Desktop.Opened.size(), 1u);
+  const std::string report = Desktop.Opened[0];
+  EXPECT_EQ(report.substr(FileNameStart(report)), "disarm-report.html");
+#ifndef _WIN32
+  EXPECT_EQ(report, JoinPath(JoinPath(Dir / "cache", "brelm-unlock"), "disarm-report.html"));
+#endif
+  std::string html = fx::ReadBytes(report);
+  EXPECT_NE(html.find("<svg"), std::string::npos);
+  EXPECT_NE(html.find(needle), std::string::npos);
+  EXPECT_EQ(View.Messages.back().Box, TBox::Completion);
+  EXPECT_EQ(View.Calls.back(), "enable");
+
+  // The next run's report replaces it and holds that run's events only.
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile("3", fx::Pebbles));
+  Dialog.OnAnalysisExecute();
+  ASSERT_EQ(Desktop.Opened, (std::vector<std::string>{report, report}));
+  html = fx::ReadBytes(report);
+  EXPECT_NE(html.find(pebbles), std::string::npos);
+  EXPECT_EQ(html.find(needle), std::string::npos);
+}
+
+#ifndef _WIN32
+TEST_F(MainDialog, ReportThatCannotBeWrittenIsAnError) {
+  // A file stands where the program's cache folder should be.
+  fx::WriteBytes(Dir / "brelm-unlock", "");
+  const TCacheHome cache(Dir.Path().string());
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  View.SaveAs = Dir / "out.csv";
+  View.Choice = TCompletionChoice::ShowStatistics;
+  Dialog.OnAnalysisExecute();
+
+  EXPECT_TRUE(Desktop.Opened.empty());
+  ASSERT_EQ(View.Messages.size(), 2u);
+  EXPECT_EQ(View.Messages[1].Box, TBox::Error);
+  EXPECT_NE(View.Messages[1].Text.find(JoinPath(Dir / "brelm-unlock", "disarm-report.html")), std::string::npos);
+  EXPECT_EQ(View.Calls.back(), "enable");
+  // The run's own file is written all the same.
+  EXPECT_FALSE(fx::ReadBytes(View.SaveAs).empty());
+}
+#endif
 
 TEST_F(MainDialog, OptionsComeFromTheState) {
   fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
@@ -158,7 +263,7 @@ TEST_F(MainDialog, ErrorIsShownWithTheApplicationTitle) {
   View.SaveAs = Dir / "out.csv";
   Dialog.OnAnalysisExecute();
   ASSERT_EQ(View.Messages.size(), 1u);
-  EXPECT_EQ(View.Messages[0].Icon, TMessageIcon::Stop);
+  EXPECT_EQ(View.Messages[0].Box, TBox::Error);
   EXPECT_EQ(View.Messages[0].Title, Caption);
   EXPECT_EQ(View.Messages[0].Text, "'abc'" + std::string(fx::NotAnInteger) + "\n\n" +
                                        NativeToCp932(JoinPath(Results, "rep_1.html")) + " (3" + std::string(LineTail) + ")");
@@ -175,7 +280,7 @@ TEST_F(MainDialog, OutputThatCannotBeCreated) {
   View.SaveAs = JoinPath(Dir / "missing", "out.csv");
   Dialog.OnAnalysisExecute();
   ASSERT_EQ(View.Messages.size(), 1u);
-  EXPECT_EQ(View.Messages[0].Icon, TMessageIcon::Stop);
+  EXPECT_EQ(View.Messages[0].Box, TBox::Error);
   EXPECT_EQ(View.Messages[0].Title, Caption);
   // The message names the file once.
   const std::string& text = View.Messages[0].Text;
@@ -183,7 +288,7 @@ TEST_F(MainDialog, OutputThatCannotBeCreated) {
   ASSERT_NE(named, std::string::npos);
   EXPECT_EQ(text.find(NativeToCp932(View.SaveAs), named + 1), std::string::npos);
   // The run never disabled the controls.
-  EXPECT_EQ(View.Calls, (std::vector<std::string>{"save dialog", "message", "enable"}));
+  EXPECT_EQ(View.Calls, (std::vector<std::string>{"save dialog", "error", "enable"}));
 }
 
 TEST_F(MainDialog, OtherErrorsKeepTheirMessage) {
@@ -257,7 +362,7 @@ TEST_F(MainDialog, SettingsThatCannotBeWritten) {
   std::filesystem::create_directory(IniFileName);
   Dialog.FormClose();
   ASSERT_EQ(View.Messages.size(), 1u);
-  EXPECT_EQ(View.Messages[0].Icon, TMessageIcon::Stop);
+  EXPECT_EQ(View.Messages[0].Box, TBox::Error);
   EXPECT_EQ(View.Messages[0].Title, Caption);
   EXPECT_EQ(View.Messages[0].Text, NativeToCp932(IniFileName) + std::string(CannotWrite));
 }

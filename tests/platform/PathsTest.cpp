@@ -1,9 +1,13 @@
 // Where a path's last component starts and how folders and names join: each system's own
-// separators.
+// separators. Where the user's cache folder is.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "../analysis/ResultFileFixtures.h"
+#include "FileSystem.h"
 #include "Paths.h"
 
 namespace {
@@ -43,5 +47,60 @@ TEST(PathsTest, JoinPath) {
 #endif
   EXPECT_EQ(JoinPath("", "rep_1.html"), "rep_1.html");
 }
+
+#ifdef _WIN32
+TEST(PathsTest, UserCacheFolderIsTheLocalOne) {
+  const std::string folder = UserCacheFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.substr(FileNameStart(folder)), "brelm-unlock");
+  EXPECT_TRUE(IsFolder(folder));
+  // Reports stay on this machine: not in the roaming folder that holds the settings.
+  EXPECT_NE(folder, UserSettingsFolder());
+}
+#else
+// Sets an environment variable (nullopt: removes it) for the object's lifetime.
+class TEnvironmentValue {
+public:
+  TEnvironmentValue(const char* name, const std::optional<std::string>& value) : Name(name) {
+    if (const char* old = std::getenv(name)) Saved = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  ~TEnvironmentValue() {
+    if (Saved) setenv(Name, Saved->c_str(), 1);
+    else unsetenv(Name);
+  }
+  TEnvironmentValue(const TEnvironmentValue&) = delete;
+  TEnvironmentValue& operator=(const TEnvironmentValue&) = delete;
+
+private:
+  const char* Name;
+  std::optional<std::string> Saved;
+};
+
+TEST(PathsTest, UserCacheFolderFollowsTheXdgRules) {
+  const fx::TTempDir dir;
+  const std::string xdg = dir / "xdg", home = dir / "home";
+  struct TCase {
+    const char* Name;
+    std::optional<std::string> XdgCacheHome, Home;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"XDG_CACHE_HOME set", xdg, home, xdg + "/brelm-unlock"},
+      {"XDG_CACHE_HOME unset", std::nullopt, home, home + "/.cache/brelm-unlock"},
+      {"relative XDG_CACHE_HOME is ignored", std::string("cache"), home, home + "/.cache/brelm-unlock"},
+      {"no home either", std::nullopt, std::nullopt, ""},
+  };
+  std::filesystem::create_directory(home);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TEnvironmentValue cache("XDG_CACHE_HOME", c.XdgCacheHome), homeValue("HOME", c.Home);
+    EXPECT_EQ(UserCacheFolder(), c.Expected);
+    // Created when missing, the base folder too.
+    if (!c.Expected.empty()) EXPECT_TRUE(IsFolder(c.Expected));
+  }
+}
+#endif
 
 } // namespace
