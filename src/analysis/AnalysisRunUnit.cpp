@@ -1,16 +1,18 @@
 #include "AnalysisRunUnit.h"
 
 #include <algorithm>
-#include <array>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "BrelmLibraryUnit.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
 #include "DisarmStatisticsUnit.h"
 #include "FolderListing.h"
-#include "Paths.h"
 #include "Morvik_Function_Unit.h"
+#include "Paths.h"
+#include "ScanAhead.h"
 #include "ShiftJis.h"
 #include "TextEncoding.h"
 #include "UnlockAnalysisUnit.h"
@@ -32,6 +34,18 @@ bool IsBareFileName(std::string_view name) {
          sjis::FindChar(name, "\\") == sjis::npos;
 }
 
+// One result file scanned and its lines built, ready to be written. The errors are kept to be
+// raised where a run on one thread would raise them.
+struct TScannedFile {
+  std::exception_ptr ScanError;
+  TUnlockAnalysisList Records;
+  bool ReadsLinkedStatus = false; // the first record's opener has no status in the file
+  std::exception_ptr LinkError;   // raised while reading the linked file
+  TBrelmChara LinkedStatus;
+  TCsvLine Lines;                   // the records' lines, one after another, without line ends
+  std::vector<std::size_t> LineEnds; // where each record's line ends in Lines
+};
+
 class TAnalysisRun {
 public:
   TAnalysisRun(const TAnalysisOptions& options, TAnalysisProgress& progress)
@@ -44,34 +58,37 @@ public:
     ListResultFiles();
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + std::string(cp932::ProgressCounter);
+    TScanAhead<TScannedFile> scans(ResultFiles.size(), Options.Jobs,
+                                   [this](std::size_t index, TScannedFile& file) { ScanFile(index, file); });
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
-      const std::string& name = ResultFiles[i];
-      const std::string displayName = NativeToCp932(name);
-      const std::string progressText =
-          counterHead + std::to_string(i + 1) + counterTail + displayName + std::string(cp932::ProgressAnalysing);
+      const std::string progressText = counterHead + std::to_string(i + 1) + counterTail +
+                                       NativeToCp932(ResultFiles[i]) + std::string(cp932::ProgressAnalysing);
       Progress.ShowStatus(progressText);
       if (Options.Statistics) Options.Statistics->AddResultFile();
-      if (AnalyzeResultFile(JoinPath(Options.ResultDir, name), AnalysisList) <= 0) continue;
+      const TScannedFile& file = scans.Take(i);
+      if (file.ScanError) std::rethrow_exception(file.ScanError);
+      if (file.Records.empty()) {
+        scans.Release(i);
+        continue;
+      }
 
-      LinkedStatus = TBrelmChara();
-      const TUnlockAnalysis& first = AnalysisList.front();
-      if (first.ENo < 0) {
+      const TUnlockAnalysis& first = file.Records.front();
+      if (file.ReadsLinkedStatus) {
         Progress.ShowStatus(first.CharaName + std::string(cp932::ReadingStatus));
-        if (IsBareFileName(first.LinkFile) &&
-            ReadCharaStatus(JoinPath(Options.ResultDir, Cp932ToNative(first.LinkFile)), &CharaList, first.CharaName,
-                            false))
-          LinkedStatus = CharaList.front();
-        ClearCharaList(&CharaList);
+        if (file.LinkError) std::rethrow_exception(file.LinkError);
         Progress.ShowStatus(progressText);
       }
       if (first.ENo == 0) Progress.PlayBeep();
 
-      for (const TUnlockAnalysis& record : AnalysisList) {
-        const TDisarmEvent event = LineEvent(record);
-        WriteLine(BuildLine(record, event, displayName));
-        if (Options.Statistics) Options.Statistics->Add(event);
+      std::size_t lineStart = 0;
+      for (std::size_t r = 0; r < file.Records.size(); ++r) {
+        const std::string_view lines = file.Lines.Bytes;
+        WriteLine(lines.substr(lineStart, file.LineEnds[r] - lineStart));
+        lineStart = file.LineEnds[r];
+        if (Options.Statistics) Options.Statistics->Add(LineEvent(file.Records[r], file.LinkedStatus));
         Progress.PumpMessages();
       }
+      scans.Release(i);
     }
     Progress.ShowStatus(std::string(cp932::FinishedHead) + NativeToCp932(Options.OutputFile.substr(FileNameStart(Options.OutputFile))) +
                         std::string(cp932::FinishedTail));
@@ -92,12 +109,49 @@ private:
     }
   }
 
+  // Runs on the scanning threads: reads only the options and the file list.
+  void ScanFile(std::size_t index, TScannedFile& file) const {
+    file.ScanError = nullptr;
+    file.ReadsLinkedStatus = false;
+    file.LinkError = nullptr;
+    file.LinkedStatus = TBrelmChara();
+    file.Lines.Bytes.clear();
+    file.LineEnds.clear();
+    try {
+      AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), file.Records);
+    } catch (...) {
+      file.ScanError = std::current_exception();
+      return;
+    }
+    if (file.Records.empty()) return;
+
+    const TUnlockAnalysis& first = file.Records.front();
+    if (first.ENo < 0) {
+      file.ReadsLinkedStatus = true;
+      try {
+        TBrelmCharaList charas;
+        if (IsBareFileName(first.LinkFile) &&
+            ReadCharaStatus(JoinPath(Options.ResultDir, Cp932ToNative(first.LinkFile)), &charas, first.CharaName,
+                            false))
+          file.LinkedStatus = std::move(charas.front());
+      } catch (...) {
+        file.LinkError = std::current_exception();
+        return;
+      }
+    }
+    const std::string displayName = NativeToCp932(ResultFiles[index]);
+    for (const TUnlockAnalysis& record : file.Records) {
+      AddLine(file.Lines, record, LineEvent(record, file.LinkedStatus), displayName);
+      file.LineEnds.push_back(file.Lines.Bytes.size());
+    }
+  }
+
   void WriteLine(std::string_view line) {
     if (Options.LineTransform) Output.WriteLine(Options.LineTransform(line));
     else Output.WriteLine(line);
   }
 
-  // Names only the columns that BuildLine adds a field for.
+  // Names only the columns that AddLine adds a field for.
   std::string BuildHeader() const {
     TCsvLine line;
     for (int column : OutputColumns)
@@ -108,50 +162,48 @@ private:
 
   // The event as its line shows it: without a status of its own, it takes the status read from
   // the linked file, if any.
-  TDisarmEvent LineEvent(const TUnlockAnalysis& r) const {
+  static TDisarmEvent LineEvent(const TUnlockAnalysis& r, const TBrelmChara& linked) {
     const bool own = r.ENo > 0;
     return {r.CharaName,
-            own ? r.ENo : LinkedStatus.ENo,
-            own ? r.Level : LinkedStatus.Level,
-            own ? r.TrapLevel : LinkedStatus.TrapLevel,
-            own ? r.Dexterity : LinkedStatus.Dexterity,
+            own ? r.ENo : linked.ENo,
+            own ? r.Level : linked.Level,
+            own ? r.TrapLevel : linked.TrapLevel,
+            own ? r.Dexterity : linked.Dexterity,
             r.BoxLevel,
             r.TrapType,
             r.Probability,
             r.Unlocked};
   }
 
-  // The line is built in one buffer kept for the whole run, valid until the next call.
-  std::string_view BuildLine(const TUnlockAnalysis& r, const TDisarmEvent& event, const std::string& fileName) {
+  // Appends the record's line to lines, which may hold lines before it.
+  void AddLine(TCsvLine& lines, const TUnlockAnalysis& r, const TDisarmEvent& event, const std::string& fileName) const {
     const bool comma = Options.CommaSeparated;
     const char quote = Options.QuoteChar;
-    Line.Bytes.clear();
-    Line.FieldCount = 0;
+    lines.FieldCount = 0;
     for (int column : OutputColumns) {
       switch (column) {
-      case ResultFile: AddCsvText(Line, fileName, comma, quote); break;
-      case Character: AddCsvText(Line, r.CharaName, comma, quote); break;
-      case ENo: AddCsvInt(Line, event.ENo, comma); break;
-      case Level: AddCsvInt(Line, event.Level, comma); break;
-      case TrapLevel: AddCsvInt(Line, event.TrapLevel, comma); break;
-      case Dexterity: AddCsvInt(Line, event.Dexterity, comma); break;
-      case BoxLevel: AddCsvInt(Line, r.BoxLevel, comma); break;
-      case TrapType: AddCsvText(Line, r.TrapType, comma, quote); break;
+      case ResultFile: AddCsvText(lines, fileName, comma, quote); break;
+      case Character: AddCsvText(lines, r.CharaName, comma, quote); break;
+      case ENo: AddCsvInt(lines, event.ENo, comma); break;
+      case Level: AddCsvInt(lines, event.Level, comma); break;
+      case TrapLevel: AddCsvInt(lines, event.TrapLevel, comma); break;
+      case Dexterity: AddCsvInt(lines, event.Dexterity, comma); break;
+      case BoxLevel: AddCsvInt(lines, r.BoxLevel, comma); break;
+      case TrapType: AddCsvText(lines, r.TrapType, comma, quote); break;
       case Probability:
-        if (r.Probability > 100) AddCsvText(Line, cp932::PredictionHit, comma, quote);
-        else AddCsvInt(Line, r.Probability, comma);
+        if (r.Probability > 100) AddCsvText(lines, cp932::PredictionHit, comma, quote);
+        else AddCsvInt(lines, r.Probability, comma);
         break;
-      case Result: AddCsvText(Line, r.Unlocked ? cp932::Disarmed : cp932::Failed, comma, quote); break;
-      case Contents: AddCsvText(Line, r.Contents, comma, quote); break;
+      case Result: AddCsvText(lines, r.Unlocked ? cp932::Disarmed : cp932::Failed, comma, quote); break;
+      case Contents: AddCsvText(lines, r.Contents, comma, quote); break;
       case Date:
         if (Options.OutDate)
-          AddCsvInt(Line, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Year) * 100u +
-                                                    static_cast<std::uint32_t>(r.Month)),
+          AddCsvInt(lines, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Year) * 100u +
+                                                     static_cast<std::uint32_t>(r.Month)),
                     comma);
         break;
       }
     }
-    return Line.Bytes;
   }
 
   const TAnalysisOptions& Options;
@@ -159,10 +211,6 @@ private:
   TOutputFile Output;
   std::vector<int> OutputColumns;
   std::vector<std::string> ResultFiles;
-  TUnlockAnalysisList AnalysisList;
-  TBrelmCharaList CharaList;
-  TBrelmChara LinkedStatus;
-  TCsvLine Line;
 };
 
 } // namespace
@@ -184,5 +232,7 @@ bool IsResultFileName(std::string_view name) {
 void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress) {
   if (!IsValidColumnOrder(options.ColumnOrder))
     throw std::invalid_argument("the column order must name each output column once, or none");
-  TAnalysisRun(options, progress).Run();
+  TAnalysisOptions resolved = options;
+  if (resolved.Jobs == 0) resolved.Jobs = std::max(1u, std::thread::hardware_concurrency());
+  TAnalysisRun(resolved, progress).Run();
 }

@@ -111,6 +111,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
 
   std::string resultDir, outputFile, separator = "comma", quote = "double", encoding = "cp932", columns, reportFile;
   bool outDate = false, outHeader = false, quiet = false, summary = false;
+  unsigned jobs = 0;
   app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(ExistingFolder);
   app.add_option("OUTPUT_FILE", outputFile, "File to write; an existing file is replaced")->required();
   app.add_option("--separator", separator, "Field separator (default: comma)")
@@ -132,6 +133,11 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
                  "to read the file as UTF-8; utf-8 writes no mark (default: cp932)")
       ->check(CLI::IsMember({"cp932", "utf-8", "utf-8-sig"}))
       ->option_text("cp932|utf-8|utf-8-sig");
+  app.add_option("--jobs", jobs,
+                 "Threads that read result files ahead of the writing; 1 reads each file just before writing it. "
+                 "The output is the same for every number (default: one per core)")
+      ->check(CLI::Range(1u, 1024u))
+      ->option_text("N");
   app.add_flag("--quiet", quiet, "Show no progress, only errors");
   app.add_flag("--summary", summary,
                "After the run, print the calibration of the stated disarm probability to standard output as "
@@ -156,6 +162,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   }
 
   options.ResultDir = resultDir;
+  options.Jobs = jobs;
   options.OutputFile = outputFile;
   options.CommaSeparated = separator == "comma";
   options.QuoteChar = quote == "single" ? '\'' : quote == "double" ? '"' : '\0';

@@ -469,6 +469,62 @@ TEST_F(AnalysisRun, StatisticsTakeEveryEventWithTheStatusItsLineShowsAndChangeNo
   EXPECT_EQ(openers[2].ENo, 7);
 }
 
+// What a run did: its output, its progress calls and the error that ended it.
+struct TRunRecord {
+  std::string Output;
+  std::vector<std::string> Calls;
+  std::string Error; // what(), file and line; empty when the run ended normally
+
+  bool operator==(const TRunRecord&) const = default;
+};
+
+TEST_F(AnalysisRun, EveryNumberOfJobsGivesTheSameBytesCallsAndErrors) {
+  const TEvent wordLevel{.Name = std::string(fx::Carol), .Level = "\x8EO"}; // 三
+  const std::string badLink = Lines({"<A NAME=\"END1\">", "<B>" + std::string(fx::Bob) + "</B>", "<TABLE>"}) +
+                              fx::StatusRows("7", "x", "5", "40") + "</TABLE>\n";
+  struct Case {
+    const char* Name;
+    int BadFile; // 0: none
+    std::string BadContent;
+  };
+  const Case cases[] = {
+      {"no error", 0, ""},
+      {"error in a result file", 7, Lines({Event(BobOpens), Event(wordLevel)})},
+      {"error in a linked file", 5, Lines({Event(BobOpens), fx::InvitationLine("rep_link.dat")})},
+      {"error in the last file", 12, Lines({Event(wordLevel)})},
+  };
+  Put("rep_link.dat", badLink);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int file = 1; file <= 12; ++file) {
+      std::string text = fx::DateLine(std::to_string(file), "3") + "\n";
+      for (int event = 0; event < file % 4; ++event) text += Lines({Event(AliceOpens), Event(BobOpens)});
+      if (file % 3 == 0) text += AliceSection;
+      if (file == c.BadFile) text = c.BadContent;
+      Put("rep_" + std::to_string(100 + file) + ".html", text);
+    }
+    auto run = [&](unsigned jobs) {
+      TRunRecord record;
+      TRecordingProgress progress;
+      Options.Jobs = jobs;
+      try {
+        RunAnalysis(Options, progress);
+      } catch (const EBrelmError& error) {
+        record.Error = std::string(error.what()) + " " + error.FileName() + ":" + std::to_string(error.LineNumber());
+      }
+      record.Output = Output();
+      record.Calls = std::move(progress.Calls);
+      return record;
+    };
+    const TRunRecord alone = run(1);
+    EXPECT_EQ(alone.Error.empty(), c.BadFile == 0) << alone.Error;
+    for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs));
+      EXPECT_EQ(run(jobs), alone);
+    }
+  }
+}
+
 // 10,000 events in 100 files, each band at one stated probability that is also the true rate of
 // the generator: each band's 95 % interval holds that rate. Draws are compared as 32-bit numbers
 // so that every library draws alike; with eleven 95 % intervals about four seeds in ten miss

@@ -258,20 +258,27 @@ TEST_F(FaultTest, ResultFolderRemovedDuringTheRunEndsTheRunNormally) {
        row(fx::Alice, fx::Needle, "85", disarmed, "3") +
            row(fx::Bob, fx::Pebbles, "\"" + std::string(fx::PredictionHit) + "\"", failed, "5")},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Put("rep_1.html", Lines({Event(AliceOpens), Event(BobOpens)}));
-    Put("rep_2.html", Lines({Event(AliceOpens)}));
-    TQuietProgress progress;
-    progress.OnPump = [&](int pump) {
-      if (pump == c.removeAtPump) std::filesystem::remove_all(Dir.Path());
-    };
-    const std::size_t openBefore = OpenFileCount();
-    RunAnalysis(Options, progress);
-    EXPECT_EQ(OpenFileCount(), openBefore);
-    EXPECT_EQ(fx::ReadBytes(Options.OutputFile), c.output);
-    EXPECT_TRUE(progress.LastStatus.starts_with(FinishedHead)) << progress.LastStatus;
-    std::filesystem::create_directory(Dir.Path());
+  // Files read ahead on other threads may be read before the removal; one thread reads each
+  // file just before its lines, which times the removal exactly.
+  for (const unsigned jobs : {1u, 3u}) {
+    Options.Jobs = jobs;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", jobs " + std::to_string(jobs));
+      Put("rep_1.html", Lines({Event(AliceOpens), Event(BobOpens)}));
+      Put("rep_2.html", Lines({Event(AliceOpens)}));
+      TQuietProgress progress;
+      progress.OnPump = [&](int pump) {
+        if (pump == c.removeAtPump) std::filesystem::remove_all(Dir.Path());
+      };
+      const std::size_t openBefore = OpenFileCount();
+      RunAnalysis(Options, progress);
+      EXPECT_EQ(OpenFileCount(), openBefore);
+      const std::string output = fx::ReadBytes(Options.OutputFile);
+      if (jobs == 1) EXPECT_EQ(output, c.output);
+      else EXPECT_TRUE(output.starts_with(c.output)) << "the lines written before the removal come first";
+      EXPECT_TRUE(progress.LastStatus.starts_with(FinishedHead)) << progress.LastStatus;
+      std::filesystem::create_directory(Dir.Path());
+    }
   }
 }
 
