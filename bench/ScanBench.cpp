@@ -31,6 +31,7 @@ void BM_RunAnalysis(benchmark::State& state) {
   options.OutputFile = (std::filesystem::path(ScratchDir()) / "run.csv").string();
   options.OutDate = true;
   options.ColumnOrder = ColumnNames();
+  options.Jobs = static_cast<unsigned>(state.range(0));
   TNoProgress progress;
   for (auto _ : state) RunAnalysis(options, progress);
 
@@ -40,6 +41,7 @@ void BM_RunAnalysis(benchmark::State& state) {
     state.SkipWithError("the run did not write one line per generated event");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.Stats.Bytes));
 }
-BENCHMARK(BM_RunAnalysis)->Unit(benchmark::kMillisecond);
+// The argument is the number of threads; 0 is one per core.
+BENCHMARK(BM_RunAnalysis)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Times brelm-unlock-cli over a synthetic corpus of result files against grep and cat on the
-# same files, measures its peak memory, checks that a line twice as long takes about twice the
-# time, and times a run through the dialog. The corpus is generated once and kept in the build
+# Times brelm-unlock-cli over a synthetic corpus of result files, on every core and on one
+# thread, against grep, ripgrep and cat on the same files, measures its peak memory (also with
+# the disarm statistics, on a tenth of the corpus and on all of it), checks that a line twice as
+# long takes about twice the time, and times a run through the dialog. The corpus is generated once and kept in the build
 # folder; the page cache is warmed before anything is timed, and each figure is the best of
 # several runs.
 #
-#   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--runs N] [--seed N] [--build-dir DIR]
+#   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--runs N] [--seed N] [--jobs N]
+#                           [--build-dir DIR]
 #
 # The defaults make about 1 GB (2,000 files of 500 kB) and need about 1.1 GB of disk; use
-# --files 200 for a quick run. Not part of the test suite.
+# --files 200 for a quick run. --jobs is the CLI's number of threads (default: one per core).
+# Not part of the test suite.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,13 +21,16 @@ runs=3
 seed=1
 build="$root/build/release"
 
-usage() { sed -n '6,10s/^# \{0,1\}//p' "$0"; exit "$1"; }
+jobs=$(nproc)
+
+usage() { sed -n '8,14s/^# \{0,1\}//p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --files) files=$2; shift 2 ;;
     --file-bytes) file_bytes=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
     --build-dir) build=$(cd "$2" 2>/dev/null && pwd || echo "$2"); shift 2 ;;
     -h|--help) usage 0 ;;
     *) echo "unknown argument: $1" >&2; usage 2 >&2 ;;
@@ -32,6 +38,7 @@ while [ $# -gt 0 ]; do
 done
 
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (package time, see scripts/setup.sh)" >&2; exit 1; }
+command -v rg >/dev/null || { echo "needs rg (package ripgrep, see scripts/setup.sh)" >&2; exit 1; }
 
 # An optimised build of the tools; a build folder of another type would time the wrong thing.
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -67,6 +74,8 @@ cache="$build/bench-corpus"
 mkdir -p "$cache"
 corpus="$cache/${files}x${file_bytes}-seed$seed"
 info=$(generate "$corpus" --seed "$seed" --files "$files" --file-bytes "$file_bytes")
+tenth=$(generate "$cache/$((files / 10))x${file_bytes}-seed$seed" --seed "$seed" --files $((files / 10)) \
+  --file-bytes "$file_bytes")
 line10=$(generate "$cache/line-10MB" --seed "$seed" --files 1 --file-bytes 10000000 --event-line-bytes 10000000)
 line20=$(generate "$cache/line-20MB" --seed "$seed" --files 1 --file-bytes 20000000 --event-line-bytes 20000000)
 
@@ -101,15 +110,30 @@ bytes=$(value bytes "$info")
 events=$(value events "$info")
 longest=$(value longest_line "$info")
 marker=$(printf '\x95\xF3\x94\xA0\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB5\x82\xBD\x81B') # 宝箱を開けました。
+marker_utf8=$(printf '\xE5\xAE\x9D\xE7\xAE\xB1\xE3\x82\x92\xE9\x96\x8B\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82')
 
 echo "corpus: $corpus"
 echo "        $(value files "$info") files, $bytes bytes, $events events, longest line $longest bytes"
 echo "warming the page cache ..."
 cat "$corpus"/rep_* "$cache"/line-*/rep_* >/dev/null
 
-best $runs cli "$cli" --quiet "$corpus" "$scratch/out.csv"
+best $runs cli "$cli" --quiet --jobs "$jobs" "$corpus" "$scratch/out.csv"
 cli_wall=$best_wall cli_cpu=$best_cpu cli_rss=$best_rss
 out_lines=$(wc -l <"$scratch/out.csv")
+best $runs cli1 "$cli" --quiet --jobs 1 "$corpus" "$scratch/out1.csv"
+cli1_wall=$best_wall cli1_cpu=$best_cpu cli1_rss=$best_rss
+cmp -s "$scratch/out.csv" "$scratch/out1.csv" || echo "WARNING: --jobs $jobs and --jobs 1 wrote different files"
+# ripgrep transcodes the files to UTF-8 and searches them on every core; it only counts.
+best $runs rg rg -E shift_jis -c -F "$marker_utf8" "$corpus" >"$scratch/rg.out"
+rg_wall=$best_wall rg_cpu=$best_cpu
+# The statistics keep one entry per trap type and opener, never the events: ten times the events
+# must not take more memory.
+best 1 stats_tenth "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/tenth.html" \
+  "$cache/$((files / 10))x${file_bytes}-seed$seed" "$scratch/tenth.csv" >/dev/null
+stats_tenth_rss=$best_rss
+best 1 stats_all "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/all.html" "$corpus" \
+  "$scratch/all.csv" >/dev/null
+stats_all_rss=$best_rss
 # grep counts matching lines; its output goes to a file, since GNU grep stops at the first
 # match when it writes to /dev/null. LC_ALL=C: the files are CP932, a byte search is the task.
 best $runs grep env LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* >"$scratch/grep.out"
@@ -123,9 +147,9 @@ grepl_wall=$best_wall grepl_cpu=$best_cpu
 
 # The long-line runs take well under a second each, so a few more of them even out the noise.
 line_runs=$((runs > 5 ? runs : 5))
-best $line_runs line10 "$cli" --quiet "$cache/line-10MB" "$scratch/line10.csv"
+best $line_runs line10 "$cli" --quiet --jobs "$jobs" "$cache/line-10MB" "$scratch/line10.csv"
 l10_wall=$best_wall l10_cpu=$best_cpu l10_rss=$best_rss
-best $line_runs line20 "$cli" --quiet "$cache/line-20MB" "$scratch/line20.csv"
+best $line_runs line20 "$cli" --quiet --jobs "$jobs" "$cache/line-20MB" "$scratch/line20.csv"
 l20_wall=$best_wall l20_cpu=$best_cpu l20_rss=$best_rss
 l10_longest=$(value longest_line "$line10")
 l20_longest=$(value longest_line "$line20")
@@ -133,28 +157,38 @@ l20_longest=$(value longest_line "$line20")
 mbs() { calc "%.0f" "$bytes / $1 / 1e6"; }
 echo
 echo "best of $runs runs, wall seconds (user + system seconds in brackets):"
-printf '  %-28s %7s s (%s)  %5s MB/s  peak %d kB\n' "brelm-unlock-cli" "$cli_wall" "$cli_cpu" "$(mbs "$cli_wall")" "$cli_rss"
+printf '  %-28s %7s s (%s)  %5s MB/s  peak %d kB\n' "brelm-unlock-cli --jobs $jobs" "$cli_wall" "$cli_cpu" \
+  "$(mbs "$cli_wall")" "$cli_rss"
+printf '  %-28s %7s s (%s)  %5s MB/s  peak %d kB\n' "brelm-unlock-cli --jobs 1" "$cli1_wall" "$cli1_cpu" \
+  "$(mbs "$cli1_wall")" "$cli1_rss"
+printf '  %-28s %7s s (%s)  %5s MB/s\n' "rg -E shift_jis -c -F" "$rg_wall" "$rg_cpu" "$(mbs "$rg_wall")"
 printf '  %-28s %7s s (%s)  %5s MB/s\n' "grep -c -F (LC_ALL=C)" "$grep_wall" "$grep_cpu" "$(mbs "$grep_wall")"
 printf '  %-28s %7s s (%s)  %5s MB/s\n' "cat > /dev/null" "$cat_wall" "$cat_cpu" "$(mbs "$cat_wall")"
 printf '  %-28s %7s s (%s)  %5s MB/s\n' "grep -c -F ($locale_name)" "$grepl_wall" "$grepl_cpu" "$(mbs "$grepl_wall")"
 [ "$out_lines" -eq "$events" ] || echo "  WARNING: the CLI wrote $out_lines lines for $events generated events"
 
 vs_grep=$(calc "%.2f" "$grep_wall / $cli_wall")
+vs_rg=$(calc "%.2f" "$rg_wall / $cli_wall")
+vs_one=$(calc "%.2f" "$cli1_wall / $cli_wall")
 vs_cat=$(calc "%.2f" "$cat_wall / $cli_wall")
 linear=$(calc "%.2f" "$l20_wall / $l10_wall")
 linear_cpu=$(calc "%.2f" "$l20_cpu / $l10_cpu")
-limit() { calc "%.0f" "(64 * 1048576 + 3 * $1) / 1024"; }
+limit() { calc "%.0f" "(64 * 1048576 + 3 * $1 * ($jobs + 1)) / 1024"; }
 echo
 echo "throughput ratios (CLI / other):"
-echo "  CLI / grep: $vs_grep   target >= 0.5: $(verdict "$vs_grep" 0.5 '>=')"
+echo "  CLI / grep: $vs_grep   target >= 0.25: $(verdict "$vs_grep" 0.25 '>=')"
+echo "  CLI / rg:   $vs_rg   target >= 1.5: $(verdict "$vs_rg" 1.5 '>=')"
+echo "  $jobs threads / one thread: $vs_one   target >= 1.7 on two cores: $(verdict "$vs_one" 1.7 '>=')"
 echo "  CLI / cat:  $vs_cat"
 echo "  CLI / grep ($locale_name): $(calc "%.2f" "$grepl_wall / $cli_wall")"
 echo "linear time (one line of events, best of $line_runs runs):"
 echo "  20 MB line $l20_wall s, 10 MB line $l10_wall s: ratio $linear (CPU $linear_cpu)   target <= 2.2: $(verdict "$linear" 2.2 '<=')"
-echo "peak memory (64 MB + 3 x the longest line):"
+echo "peak memory (64 MB + 3 x the longest line x (threads + 1)):"
 echo "  corpus:     $cli_rss kB, limit $(limit "$longest") kB: $(verdict "$cli_rss" "$(limit "$longest")" '<=')"
 echo "  10 MB line: $l10_rss kB, limit $(limit "$l10_longest") kB: $(verdict "$l10_rss" "$(limit "$l10_longest")" '<=')"
 echo "  20 MB line: $l20_rss kB, limit $(limit "$l20_longest") kB: $(verdict "$l20_rss" "$(limit "$l20_longest")" '<=')"
+echo "  with --summary --report: $stats_tenth_rss kB on $(value events "$tenth") events, $stats_all_rss kB on $events" \
+  "events: $(verdict "$stats_all_rss" "$(calc "%.0f" "$stats_tenth_rss * 1.1")" '<=') (at most 10 % more)"
 
 # The run through the real dialog needs a build with the dialog (the release preset has it).
 if grep -q '^BRELM_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then

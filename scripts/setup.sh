@@ -10,7 +10,7 @@ packages=(
   libcanberra-dev sound-theme-freedesktop xdg-utils
   fonts-ipafont-gothic xvfb xauth
   clang-14 libclang-rt-14-dev
-  file time dpkg-dev help2man lintian
+  file time dpkg-dev help2man lintian ripgrep
   # The Windows build: cross compiler, GoogleTest's sources, Wine, and the locales under
   # which Wine runs the tests with the Japanese and a Western code page.
   g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales

@@ -152,6 +152,18 @@ TEST_F(CliTest, ExamplesGiveTheExpectedFile) {
   EXPECT_EQ(ReadFile(Output), ReadFile(BRELM_EXAMPLES_DIR "/expected.csv"));
 }
 
+TEST_F(CliTest, EveryNumberOfJobsGivesTheSameFileAndProgress) {
+  const TCliResult byDefault = Run({BRELM_EXAMPLES_DIR "/results", Output.string()});
+  for (const char* jobs : {"1", "2", "16"}) {
+    SCOPED_TRACE(jobs);
+    fs::remove(Output);
+    const TCliResult result = Run({"--jobs", jobs, BRELM_EXAMPLES_DIR "/results", Output.string()});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, byDefault.Err);
+    EXPECT_EQ(ReadFile(Output), ReadFile(BRELM_EXAMPLES_DIR "/expected.csv"));
+  }
+}
+
 TEST_F(CliTest, OptionsShapeTheLines) {
   WriteFile(Results / "rep_1.html", ResultFile);
   const std::string failed(FailedCp932), date(DateNameCp932);
@@ -235,6 +247,8 @@ TEST_F(CliTest, BadUsageExitsWithTwoAndCreatesNothing) {
       {"unknown separator", {"--separator", "semicolon", results, output}},
       {"unknown quote", {"--quote", "back", results, output}},
       {"unknown encoding", {"--encoding", "latin1", results, output}},
+      {"no jobs", {"--jobs", "0", results, output}},
+      {"jobs not a number", {"--jobs", "many", results, output}},
       {"unknown option", {"--frobnicate", results, output}},
       {"no output file", {results}},
       {"no arguments", {}},
