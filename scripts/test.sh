@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, then configures, builds and runs every test: the dialog's included, for
-# the default preset and for the sanitizer preset, then the Windows cross build (both dialogs'
+# the default preset and for the sanitizer preset; the tests of whole runs under ThreadSanitizer;
+# then the Windows cross build (both dialogs'
 # shared logic, the Windows dialog and the command line) under Wine with the Japanese and a
 # Western code page. Stops with a failure at the first build or test that
 # fails.
@@ -15,6 +16,9 @@ for preset in default sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" --no-tests=error
 done
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan --no-tests=error
 
 cmake --preset windows
 cmake --build --preset windows
