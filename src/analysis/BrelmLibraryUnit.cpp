@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "BrelmErrors.h"
 #include "Cp932Text.h"
@@ -119,21 +120,51 @@ private:
   std::size_t LastRejected = npos;
 };
 
+// The places of one tag in a text, in ascending order, for a cursor that only moves forward:
+// a look-up instead of a search of the text after every event.
+class TTagPlaces {
+public:
+  explicit TTagPlaces(std::string_view tag) : Tag(tag) {}
+
+  void Add(std::size_t at) { Places.push_back(at); }
+
+  std::size_t Find(const TCursor& cursor) {
+    while (Next < Places.size() && Places[Next] < cursor.Position()) ++Next;
+    return Next < Places.size() ? Places[Next] : npos;
+  }
+
+  std::size_t size() const { return Tag.size(); }
+
+private:
+  std::string_view Tag;
+  std::vector<std::size_t> Places;
+  std::size_t Next = 0;
+};
+
 // NormalizeCase with "<P>", then "<BR>", then "<FONT", in one visit of each "<" instead of three
 // passes. Each tag holds one "<", at its start, so matches never overlap, and a rewrite changes
 // only letter case, which makes or breaks no match of another tag: the result is the same.
-void NormalizeTags(std::string& text) {
+// No byte of a tag's spelling after its "<" is a "<", so a tag spelt exactly once its own "<"
+// has been visited stays so, and those places are where a byte search would find it.
+void NormalizeTags(std::string& text, TTagPlaces& paragraphs, TTagPlaces& lineBreaks) {
   static const sjis::TCaselessPattern tags[] = {sjis::TCaselessPattern(cp932::Paragraph),
                                                 sjis::TCaselessPattern(cp932::LineBreak),
                                                 sjis::TCaselessPattern(cp932::FontStart)};
   static const std::string_view spellings[] = {cp932::Paragraph, cp932::LineBreak, cp932::FontStart};
+  TTagPlaces* const places[] = {&paragraphs, &lineBreaks, nullptr};
   for (std::size_t at = text.find('<'); at != npos; at = text.find('<', at + 1)) {
     // The letter after "<" tells which tag can match; most tags of a line are none of these.
     const char letter = at + 1 < text.size() ? sjis::AsciiUpper(text[at + 1]) : '\0';
     for (std::size_t tag = 0; tag < std::size(tags); ++tag) {
       if (spellings[tag][1] != letter) continue;
-      if (tags[tag].MatchesAt(text, at) && sjis::IsCharBoundary(text, at))
+      // A tag already spelt so would be rewritten as itself; most are.
+      std::size_t same = 0;
+      while (same < spellings[tag].size() && at + same < text.size() && text[at + same] == spellings[tag][same]) ++same;
+      if (same < spellings[tag].size() && tags[tag].MatchesAt(text, at) && sjis::IsCharBoundary(text, at)) {
         spellings[tag].copy(text.data() + at, spellings[tag].size());
+        same = spellings[tag].size();
+      }
+      if (same == spellings[tag].size() && places[tag] != nullptr) places[tag]->Add(at);
       break;
     }
   }
@@ -155,19 +186,21 @@ void ClearCharaList(TBrelmCharaList* list) {
 }
 
 bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
-  NormalizeTags(text);
+  TTagPlaces paragraph(cp932::Paragraph), lineBreak(cp932::LineBreak);
+  NormalizeTags(text, paragraph, lineBreak);
   ClearUnlockBoxList(&boxes);
 
+  TCursor cursor(text);
   // The first event must open the line's first paragraph, with no font tag before it.
   const std::size_t first = sjis::FindBytes(text, cp932::ChestOpened);
   const std::string_view beforeFirst = std::string_view(text).substr(0, first == npos ? 0 : first);
-  if (sjis::FindBytes(beforeFirst, cp932::Paragraph) != npos || sjis::FindBytes(beforeFirst, cp932::FontStart) != npos)
+  const std::size_t firstParagraph = paragraph.Find(cursor);
+  if ((firstParagraph != npos && firstParagraph + paragraph.size() <= beforeFirst.size()) ||
+      sjis::FindBytes(beforeFirst, cp932::FontStart) != npos)
     return false;
 
-  TCursor cursor(text);
   TMarkerFinder tooLow(cp932::TrapLevelTooLow), chestOpened(cp932::ChestOpened), levelMark(cp932::LevelMark),
-      chest(cp932::Chest), paragraph(cp932::Paragraph), trapEnd(cp932::TrapEnd), chance(cp932::DisarmChance),
-      lineBreak(cp932::LineBreak), itemObtained(cp932::ItemObtained);
+      chest(cp932::Chest), trapEnd(cp932::TrapEnd), chance(cp932::DisarmChance), itemObtained(cp932::ItemObtained);
   TChestSentenceFinder nextEvent;
   std::size_t lastCloseFrom = npos, lastCloseItem = npos, lastClose = npos;
   const std::size_t textLimit = 2 * text.size() + RecordTextSlack;

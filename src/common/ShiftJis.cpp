@@ -2,6 +2,8 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,7 +48,8 @@ bool Passes(char c, TByteTest test) { return (test.EitherCase ? static_cast<char
 // bytes pass their tests and that confirm(start) accepts. Every match passes both tests, so
 // confirm sees every match; the tests only spare it most other places. Sixteen starts are
 // tested at a time where the processor allows, which keeps the searches of long lines fast.
-template <typename TConfirm>
+// Folds is false when neither test folds, which spares the plain byte search the folding.
+template <bool Folds, typename TConfirm>
 std::size_t FindCandidate(std::string_view text, std::size_t length, TByteTest first, TByteTest last, std::size_t from,
                           TConfirm confirm) {
   if (length == 0 || from > text.size() || text.size() - from < length) return npos;
@@ -55,14 +58,15 @@ std::size_t FindCandidate(std::string_view text, std::size_t length, TByteTest f
   std::size_t at = from;
 #if defined(__SSE2__)
   const __m128i firstValue = _mm_set1_epi8(first.Value), lastValue = _mm_set1_epi8(last.Value);
-  const __m128i firstFold = _mm_set1_epi8(first.EitherCase ? 0x20 : 0);
-  const __m128i lastFold = _mm_set1_epi8(last.EitherCase ? 0x20 : 0);
   for (; starts - at >= 16; at += 16) {
-    const __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i lastBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(firstBytes, firstFold), firstValue),
-                                        _mm_cmpeq_epi8(_mm_or_si128(lastBytes, lastFold), lastValue))));
+    __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    __m128i lastBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
+    if constexpr (Folds) {
+      firstBytes = _mm_or_si128(firstBytes, _mm_set1_epi8(first.EitherCase ? 0x20 : 0));
+      lastBytes = _mm_or_si128(lastBytes, _mm_set1_epi8(last.EitherCase ? 0x20 : 0));
+    }
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(firstBytes, firstValue), _mm_cmpeq_epi8(lastBytes, lastValue))));
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
       if (confirm(candidate)) return candidate;
@@ -74,13 +78,27 @@ std::size_t FindCandidate(std::string_view text, std::size_t length, TByteTest f
   return npos;
 }
 
+// True when count bytes at a and b are the same; the markers are short, so eight at a time
+// without a call beats memcmp.
+bool SameBytes(const char* a, const char* b, std::size_t count) {
+  for (; count >= 8; a += 8, b += 8, count -= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; count > 0; ++a, ++b, --count)
+    if (*a != *b) return false;
+  return true;
+}
+
 // The first place at or after from where the text holds upper, comparing the text's bytes in
 // upper case where folds(k) is true for the pattern byte k. upper is upper case there.
 template <typename TFolds>
 std::size_t FindFolded(std::string_view text, std::string_view upper, TFolds folds, std::size_t from) {
   if (upper.empty()) return npos;
   const std::size_t last = upper.size() - 1;
-  return FindCandidate(text, upper.size(), TestFor(upper[0], folds(0)), TestFor(upper[last], folds(last)), from,
+  return FindCandidate<true>(text, upper.size(), TestFor(upper[0], folds(0)), TestFor(upper[last], folds(last)), from,
                        [&](std::size_t at) {
                          for (std::size_t k = 0; k < upper.size(); ++k)
                            if ((folds(k) ? UpperTable[Byte(text[at + k])] : text[at + k]) != upper[k]) return false;
@@ -110,13 +128,9 @@ bool IsCharBoundary(std::string_view text, std::size_t pos) {
 
 std::size_t FindBytes(std::string_view text, std::string_view pattern, std::size_t from) {
   if (pattern.empty()) return npos;
-  // The patterns are short and most candidates are matches: a loop costs less than a call.
-  return FindCandidate(text, pattern.size(), {pattern.front(), false}, {pattern.back(), false}, from,
-                       [&](std::size_t at) {
-                         for (std::size_t k = 1; k + 1 < pattern.size(); ++k)
-                           if (text[at + k] != pattern[k]) return false;
-                         return true;
-                       });
+  const std::size_t middle = pattern.size() < 2 ? 0 : pattern.size() - 2;
+  return FindCandidate<false>(text, pattern.size(), {pattern.front(), false}, {pattern.back(), false}, from,
+                              [&](std::size_t at) { return SameBytes(text.data() + at + 1, pattern.data() + 1, middle); });
 }
 
 std::size_t FindBytesUpper(std::string_view text, std::string_view upperPattern, std::size_t from) {

@@ -139,6 +139,16 @@ TEST(ParseUnlockBoxesTest, Events) {
        Alice + LevelMark + "3" + ChestOpened + "<P>" + "0123456789" + PredictionHit + "<P>" + DisarmSucceeded + "<P>" +
            Alice + Wa + Herb + ItemObtained + "<P>",
        {{Alice, 3, "", 101, true, Herb}}, ""},
+      // A "<" after a lead byte does not start a character: such a tag is never rewritten, but
+      // the byte search still finds one that is already spelt as the marker.
+      {"paragraph after a lead byte",
+       Alice + LevelMark + "3" + ChestOpened + "<P>" + Mimic + TrapEnd + "<P>" + DisarmChance + "85<BR>\x83<P>" +
+           DisarmFailed + "<P>" + Alice + Wa + Herb + ItemObtained + "<P>",
+       {{Alice, 3, Mimic, 85, false, Herb}}, ""},
+      {"lower-case paragraph after a lead byte is no paragraph",
+       Alice + LevelMark + "3" + ChestOpened + "<P>" + Mimic + TrapEnd + "<P>" + DisarmChance + "85<BR>\x83<p>" +
+           DisarmFailed + "<P>" + Alice + Wa + Herb + ItemObtained + "<P>",
+       {{Alice, 3, Mimic, 85, true, Herb}}, ""},
       // The name then takes in the tag, and the cut before the item is longer by as much.
       {"paragraph tag with attributes before the first event", "<P class=x>" + EventLine({}),
        {{"<P class=x>" + Alice, 3, Mimic, 85, false, ""}}, ""},
