@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times brelm-unlock-cli over a synthetic corpus of result files, on every core and on one
 # thread, against grep, ripgrep and cat on the same files, measures its peak memory (also with
-# the disarm statistics, on a tenth of the corpus and on all of it), checks that a line twice as
+# the disarm statistics, over a tenth of the corpus once and ten times over), checks that a line twice as
 # long takes about twice the time, and times a run through the dialog. The corpus is generated once and kept in the build
 # folder; the page cache is warmed before anything is timed, and each figure is the best of
 # several runs.
@@ -127,13 +127,23 @@ cmp -s "$scratch/out.csv" "$scratch/out1.csv" || echo "WARNING: --jobs $jobs and
 best $runs rg rg -E shift_jis -c -F "$marker_utf8" "$corpus" >"$scratch/rg.out"
 rg_wall=$best_wall rg_cpu=$best_cpu
 # The statistics keep one entry per trap type and opener, never the events: ten times the events
-# must not take more memory.
-best 1 stats_tenth "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/tenth.html" \
-  "$cache/$((files / 10))x${file_bytes}-seed$seed" "$scratch/tenth.csv" >/dev/null
-stats_tenth_rss=$best_rss
-best 1 stats_all "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/all.html" "$corpus" \
-  "$scratch/all.csv" >/dev/null
-stats_all_rss=$best_rss
+# of the same openers must not take more memory. The tenth of the corpus is read once, then ten
+# times over through links to its files.
+tenth_dir="$cache/$((files / 10))x${file_bytes}-seed$seed"
+tenfold="$cache/tenfold-$((files / 10))x${file_bytes}-seed$seed"
+if [ ! -d "$tenfold" ] || [ "$tenth_dir/corpus.info" -nt "$tenfold" ]; then
+  rm -rf "$tenfold"
+  mkdir -p "$tenfold"
+  for ((copy = 0; copy < 10; copy++)); do
+    for file in "$tenth_dir"/rep_*; do ln -s "$file" "$tenfold/rep_$copy${file##*/rep_}"; done
+  done
+fi
+best 1 stats_once "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/once.html" "$tenth_dir" \
+  "$scratch/once.csv" >/dev/null
+stats_once_rss=$best_rss
+best 1 stats_tenfold "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/tenfold.html" "$tenfold" \
+  "$scratch/tenfold.csv" >/dev/null
+stats_tenfold_rss=$best_rss
 # grep counts matching lines; its output goes to a file, since GNU grep stops at the first
 # match when it writes to /dev/null. LC_ALL=C: the files are CP932, a byte search is the task.
 best $runs grep env LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* >"$scratch/grep.out"
@@ -187,8 +197,10 @@ echo "peak memory (64 MB + 3 x the longest line x (threads + 1)):"
 echo "  corpus:     $cli_rss kB, limit $(limit "$longest") kB: $(verdict "$cli_rss" "$(limit "$longest")" '<=')"
 echo "  10 MB line: $l10_rss kB, limit $(limit "$l10_longest") kB: $(verdict "$l10_rss" "$(limit "$l10_longest")" '<=')"
 echo "  20 MB line: $l20_rss kB, limit $(limit "$l20_longest") kB: $(verdict "$l20_rss" "$(limit "$l20_longest")" '<=')"
-echo "  with --summary --report: $stats_tenth_rss kB on $(value events "$tenth") events, $stats_all_rss kB on $events" \
-  "events: $(verdict "$stats_all_rss" "$(calc "%.0f" "$stats_tenth_rss * 1.1")" '<=') (at most 10 % more)"
+tenth_events=$(value events "$tenth")
+echo "  with --summary --report: $stats_once_rss kB on $tenth_events events, $stats_tenfold_rss kB on the same" \
+  "files ten times ($((tenth_events * 10)) events): $(verdict "$stats_tenfold_rss" \
+  "$(calc "%.0f" "$stats_once_rss * 1.1")" '<=') (at most 10 % more)"
 
 # The run through the real dialog needs a build with the dialog (the release preset has it).
 if grep -q '^BRELM_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
