@@ -36,6 +36,9 @@ struct TFolders {
     Check(mkdtemp(pattern.data()) != nullptr, "no scratch folder");
     Root = pattern;
     Results = Root / "results";
+    // The final progress text names the output file: both runs write one of the same name.
+    fs::create_directory(Root / "alone");
+    fs::create_directory(Root / "together");
   }
   ~TFolders() { fs::remove_all(Root); }
   fs::path Root, Results;
@@ -83,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = i < 8 ? "rep_" + std::to_string(i + 1) + ".html" : "rep_link.dat";
     std::ofstream(folders.Results / name, std::ios::binary).write(parts[i].data(), static_cast<std::streamsize>(parts[i].size()));
   }
-  const std::string alone = Run(folders.Results, folders.Root / "alone.csv", 1);
-  const std::string together = Run(folders.Results, folders.Root / "together.csv", 3);
+  const std::string alone = Run(folders.Results, folders.Root / "alone" / "out.csv", 1);
+  const std::string together = Run(folders.Results, folders.Root / "together" / "out.csv", 3);
   Check(alone == together, "worker threads change the run");
   return 0;
 }

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
+#include "../platform/RecordingDesktop.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
-#include "DesktopServices.h"
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
 #include "WideText_win.h"
@@ -30,22 +30,6 @@ struct TBox {
   std::vector<std::wstring> Buttons;
   int DefaultButton = 0;
   TASKDIALOG_FLAGS TaskFlags = 0;
-};
-
-// Records the files the form asks the desktop to open.
-class TRecordingDesktop final : public TDesktopServices {
-public:
-  TRecordingDesktop() { SetDesktopServices(this); }
-  ~TRecordingDesktop() override { SetDesktopServices(nullptr); }
-  TRecordingDesktop(const TRecordingDesktop&) = delete;
-  TRecordingDesktop& operator=(const TRecordingDesktop&) = delete;
-
-  void Beep() override {}
-  void PlayEventSound(const std::string&) override {}
-  void OpenAddress(const std::string&) override {}
-  void OpenFile(const std::string& path) override { Files.push_back(path); }
-
-  std::vector<std::string> Files;
 };
 
 class MainFormTest : public ::testing::Test {
@@ -148,7 +132,7 @@ protected:
   std::vector<std::wstring> SaveDialogs, SaveFolders;
   std::string Answer; // the save dialog's file; empty: cancelled
   bool ChooseStatistics = false; // the completion box's answer
-  TRecordingDesktop Desktop;
+  fx::TPlainRecordingDesktop Desktop;
 };
 
 TEST_F(MainFormTest, ControlsAtStartUp) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "../analysis/ResultFileFixtures.h"
-#include "DesktopServices.h"
+#include "../platform/RecordingDesktop.h"
 #include "IniFile.h"
 #include "MainDialogUnit.h"
 #include "Morvik_Function_Unit.h"
@@ -27,22 +27,6 @@ struct TShownMessage {
   TBox Box;
   std::string Title;
   std::string Text;
-};
-
-// Records the files the dialog asks the desktop to open.
-class TRecordingDesktop final : public TDesktopServices {
-public:
-  TRecordingDesktop() { SetDesktopServices(this); }
-  ~TRecordingDesktop() override { SetDesktopServices(nullptr); }
-  TRecordingDesktop(const TRecordingDesktop&) = delete;
-  TRecordingDesktop& operator=(const TRecordingDesktop&) = delete;
-
-  void Beep() override {}
-  void PlayEventSound(const std::string&) override {}
-  void OpenAddress(const std::string& address) override { Opened.push_back("address " + address); }
-  void OpenFile(const std::string& path) override { Opened.push_back(path); }
-
-  std::vector<std::string> Opened;
 };
 
 // Plays the widgets: holds the state the controls would show, answers the save dialog with
@@ -117,7 +101,7 @@ protected:
 
   fx::TTempDir Dir;
   std::string Results = Dir / "results";
-  TRecordingDesktop Desktop;
+  fx::TPlainRecordingDesktop Desktop;
   TFakeView View;
   TMainDialog Dialog{View};
 };
@@ -147,7 +131,7 @@ TEST_F(MainDialog, WholeRunWritesTheFileAndShowsTheCompletionMessage) {
   EXPECT_TRUE(View.RunningWhileDisabled);
   EXPECT_FALSE(Dialog.Running());
   EXPECT_EQ(Dialog.SaveFileName(), View.SaveAs);
-  EXPECT_TRUE(Desktop.Opened.empty());
+  EXPECT_TRUE(Desktop.Files.empty());
 }
 
 // Points the user's cache folder into the test's folder for the test's lifetime, where the
@@ -186,8 +170,8 @@ TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
 
   fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile("3", fx::Needle));
   Dialog.OnAnalysisExecute();
-  ASSERT_EQ(Desktop.Opened.size(), 1u);
-  const std::string report = Desktop.Opened[0];
+  ASSERT_EQ(Desktop.Files.size(), 1u);
+  const std::string report = Desktop.Files[0];
   EXPECT_EQ(report.substr(FileNameStart(report)), "disarm-report.html");
 #ifndef _WIN32
   EXPECT_EQ(report, JoinPath(JoinPath(Dir / "cache", "brelm-unlock"), "disarm-report.html"));
@@ -201,7 +185,7 @@ TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
   // The next run's report replaces it and holds that run's events only.
   fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile("3", fx::Pebbles));
   Dialog.OnAnalysisExecute();
-  ASSERT_EQ(Desktop.Opened, (std::vector<std::string>{report, report}));
+  ASSERT_EQ(Desktop.Files, (std::vector<std::string>{report, report}));
   html = fx::ReadBytes(report);
   EXPECT_NE(html.find(pebbles), std::string::npos);
   EXPECT_EQ(html.find(needle), std::string::npos);
@@ -217,7 +201,7 @@ TEST_F(MainDialog, ReportThatCannotBeWrittenIsAnError) {
   View.Choice = TCompletionChoice::ShowStatistics;
   Dialog.OnAnalysisExecute();
 
-  EXPECT_TRUE(Desktop.Opened.empty());
+  EXPECT_TRUE(Desktop.Files.empty());
   ASSERT_EQ(View.Messages.size(), 2u);
   EXPECT_EQ(View.Messages[1].Box, TBox::Error);
   EXPECT_NE(View.Messages[1].Text.find(JoinPath(Dir / "brelm-unlock", "disarm-report.html")), std::string::npos);
