@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "BrelmErrors.h"
 #include "BrelmLibraryUnit.h"
@@ -17,7 +18,8 @@ namespace {
 
 class TResultFileScan {
 public:
-  TResultFileScan(const std::string& fileName, TUnlockAnalysisList& records) : Reader(fileName), Records(records) {}
+  TResultFileScan(const std::string& fileName, TFile file, TUnlockAnalysisList& records)
+      : Reader(fileName, std::move(file)), Records(records) {}
 
   void Run() {
     while (Reader.ReadLine(Line)) {
@@ -124,8 +126,14 @@ void ClearAnalysisList(TUnlockAnalysisList* list) {
 
 std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList& records) {
   ClearAnalysisList(&records);
-  if (!IsRegularFile(fileName)) return 0;
-  TResultFileScan scan(fileName, records);
+  TFile file;
+  if (!file.OpenForReading(fileName)) {
+    // Opened before it is looked at, so that a file removed after the listing, even while it
+    // is looked at, is passed over as a missing one is; so is a folder, a pipe or a device.
+    if (IsMissingFileError(file.LastError()) || !IsRegularFile(fileName)) return 0;
+    throw EInOutError(EInOutError::TOperation::Open, fileName, file.LastError());
+  }
+  TResultFileScan scan(fileName, std::move(file), records);
   try {
     scan.Run();
   } catch (EBrelmError& error) {

@@ -27,6 +27,9 @@ TLineReader::TLineReader(const std::string& fileName) : Name(fileName), Buffer(B
   if (!File.OpenForReading(fileName)) throw EInOutError(EInOutError::TOperation::Open, fileName, File.LastError());
 }
 
+TLineReader::TLineReader(const std::string& fileName, TFile file)
+    : Name(fileName), File(std::move(file)), Buffer(BufferSize) {}
+
 bool TLineReader::Fill() {
   if (AtEnd) return false;
   const std::ptrdiff_t got = File.Read(Buffer.data(), Buffer.size());

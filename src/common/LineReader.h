@@ -12,6 +12,8 @@ class TLineReader {
 public:
   // Raises EInOutError when the file cannot be opened or is no regular file.
   explicit TLineReader(const std::string& fileName);
+  // Reads file, already opened for reading from fileName.
+  TLineReader(const std::string& fileName, TFile file);
   TLineReader(const TLineReader&) = delete;
   TLineReader& operator=(const TLineReader&) = delete;
 
