@@ -58,7 +58,8 @@ public:
     ListResultFiles();
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + std::string(cp932::ProgressCounter);
-    TScanAhead<TScannedFile> scans(ResultFiles.size(), Options.Jobs,
+    const unsigned jobs = Options.Jobs != 0 ? Options.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    TScanAhead<TScannedFile> scans(ResultFiles.size(), jobs,
                                    [this](std::size_t index, TScannedFile& file) { ScanFile(index, file); });
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
       const std::string progressText = counterHead + std::to_string(i + 1) + counterTail +
@@ -80,9 +81,9 @@ public:
       }
       if (first.ENo == 0) Progress.PlayBeep();
 
+      const std::string_view lines = file.Lines.Bytes;
       std::size_t lineStart = 0;
       for (std::size_t r = 0; r < file.Records.size(); ++r) {
-        const std::string_view lines = file.Lines.Bytes;
         WriteLine(lines.substr(lineStart, file.LineEnds[r] - lineStart));
         lineStart = file.LineEnds[r];
         if (Options.Statistics) Options.Statistics->Add(LineEvent(file.Records[r], file.LinkedStatus));
@@ -232,7 +233,5 @@ bool IsResultFileName(std::string_view name) {
 void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress) {
   if (!IsValidColumnOrder(options.ColumnOrder))
     throw std::invalid_argument("the column order must name each output column once, or none");
-  TAnalysisOptions resolved = options;
-  if (resolved.Jobs == 0) resolved.Jobs = std::max(1u, std::thread::hardware_concurrency());
-  TAnalysisRun(resolved, progress).Run();
+  TAnalysisRun(options, progress).Run();
 }

@@ -176,19 +176,8 @@ int TAboutForm::ShowModal() {
 void TAboutForm::OnSoftImgClick() { OpenWebSite(WebSiteAddress); }
 
 LRESULT CALLBACK TAboutForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* form = static_cast<TAboutForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    form->m_Handle = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-  }
-  auto* form = reinterpret_cast<TAboutForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    form->m_Handle = nullptr;
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  return form->OnMessage(message, wParam, lParam);
+  TAboutForm* form = FormOfWindow(window, message, lParam, &TAboutForm::m_Handle);
+  return form != nullptr ? form->OnMessage(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT TAboutForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -85,3 +85,22 @@ void SetFontOfAll(HWND window, HFONT font);
 // CreateWindowExW that throws (ThrowLastError) instead of returning nullptr.
 HWND CreateWindowOrThrow(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style, int left,
                          int top, int width, int height, HWND parent, HMENU menu, void* param);
+
+// For a form's window procedure: the form tied to window. At WM_NCCREATE the form given to
+// CreateWindow is tied to the window and its handle member set; at WM_NCDESTROY it is untied,
+// the handle cleared, and nullptr returned, as before WM_NCCREATE: DefWindowProc's messages.
+template <typename TForm>
+TForm* FormOfWindow(HWND window, UINT message, LPARAM lParam, HWND TForm::*handle) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->*handle = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form != nullptr && message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    form->*handle = nullptr;
+    return nullptr;
+  }
+  return form;
+}
