@@ -178,30 +178,28 @@ private:
 
   // Appends the record's line to lines, which may hold lines before it.
   void AddLine(TCsvLine& lines, const TUnlockAnalysis& r, const TDisarmEvent& event, const std::string& fileName) const {
-    const bool comma = Options.CommaSeparated;
-    const char quote = Options.QuoteChar;
     lines.FieldCount = 0;
+    TCsvFieldWriter fields(lines, Options.CommaSeparated, Options.QuoteChar);
     for (int column : OutputColumns) {
       switch (column) {
-      case ResultFile: AddCsvText(lines, fileName, comma, quote); break;
-      case Character: AddCsvText(lines, r.CharaName, comma, quote); break;
-      case ENo: AddCsvInt(lines, event.ENo, comma); break;
-      case Level: AddCsvInt(lines, event.Level, comma); break;
-      case TrapLevel: AddCsvInt(lines, event.TrapLevel, comma); break;
-      case Dexterity: AddCsvInt(lines, event.Dexterity, comma); break;
-      case BoxLevel: AddCsvInt(lines, r.BoxLevel, comma); break;
-      case TrapType: AddCsvText(lines, r.TrapType, comma, quote); break;
+      case ResultFile: fields.AddText(fileName); break;
+      case Character: fields.AddText(r.CharaName); break;
+      case ENo: fields.AddInt(event.ENo); break;
+      case Level: fields.AddInt(event.Level); break;
+      case TrapLevel: fields.AddInt(event.TrapLevel); break;
+      case Dexterity: fields.AddInt(event.Dexterity); break;
+      case BoxLevel: fields.AddInt(r.BoxLevel); break;
+      case TrapType: fields.AddText(r.TrapType); break;
       case Probability:
-        if (r.Probability > 100) AddCsvText(lines, cp932::PredictionHit, comma, quote);
-        else AddCsvInt(lines, r.Probability, comma);
+        if (r.Probability > 100) fields.AddText(cp932::PredictionHit);
+        else fields.AddInt(r.Probability);
         break;
-      case Result: AddCsvText(lines, r.Unlocked ? cp932::Disarmed : cp932::Failed, comma, quote); break;
-      case Contents: AddCsvText(lines, r.Contents, comma, quote); break;
+      case Result: fields.AddText(r.Unlocked ? cp932::Disarmed : cp932::Failed); break;
+      case Contents: fields.AddText(r.Contents); break;
       case Date:
         if (Options.OutDate)
-          AddCsvInt(lines, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Year) * 100u +
-                                                     static_cast<std::uint32_t>(r.Month)),
-                    comma);
+          fields.AddInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Year) * 100u +
+                                                  static_cast<std::uint32_t>(r.Month)));
         break;
       }
     }

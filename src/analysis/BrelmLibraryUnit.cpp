@@ -74,6 +74,13 @@ public:
 
   std::size_t size() const { return Marker.size(); }
 
+  // Takes an answer found otherwise: found is the first occurrence at or after from.
+  void Remember(std::size_t from, std::size_t found) {
+    Searched = true;
+    SearchedFrom = from;
+    Found = found;
+  }
+
 private:
   std::string_view Marker;
   bool Searched = false;
@@ -111,6 +118,14 @@ public:
     return Found;
   }
 
+  // True when the last answer is also the first byte-exact occurrence of the sentence at or
+  // after the place searched from: no match was rejected on the way, and the one found, if
+  // any, is spelt exactly. Every exact occurrence is also a match of the character search.
+  bool FoundExactly(std::string_view whole) const {
+    return Searched && LastRejected == npos &&
+           (Found == npos || whole.substr(Found, cp932::ChestOpened.size()) == cp932::ChestOpened);
+  }
+
 private:
   const sjis::TCaselessPattern Pattern{cp932::ChestOpened};
   bool Searched = false;
@@ -141,6 +156,15 @@ private:
   std::size_t Next = 0;
 };
 
+// True when text holds spelling at at. The spellings are a few bytes long: a plain loop is
+// cheaper than a call to compare them.
+bool SpeltAt(std::string_view text, std::size_t at, std::string_view spelling) {
+  if (text.size() - at < spelling.size()) return false;
+  for (std::size_t k = 0; k < spelling.size(); ++k)
+    if (text[at + k] != spelling[k]) return false;
+  return true;
+}
+
 // NormalizeCase with "<P>", then "<BR>", then "<FONT", in one visit of each "<" instead of three
 // passes. Each tag holds one "<", at its start, so matches never overlap, and a rewrite changes
 // only letter case, which makes or breaks no match of another tag: the result is the same.
@@ -158,13 +182,12 @@ void NormalizeTags(std::string& text, TTagPlaces& paragraphs, TTagPlaces& lineBr
     for (std::size_t tag = 0; tag < std::size(tags); ++tag) {
       if (spellings[tag][1] != letter) continue;
       // A tag already spelt so would be rewritten as itself; most are.
-      std::size_t same = 0;
-      while (same < spellings[tag].size() && at + same < text.size() && text[at + same] == spellings[tag][same]) ++same;
-      if (same < spellings[tag].size() && tags[tag].MatchesAt(text, at) && sjis::IsCharBoundary(text, at)) {
+      bool spelt = SpeltAt(text, at, spellings[tag]);
+      if (!spelt && tags[tag].MatchesAt(text, at) && sjis::IsCharBoundary(text, at)) {
         spellings[tag].copy(text.data() + at, spellings[tag].size());
-        same = spellings[tag].size();
+        spelt = true;
       }
-      if (same == spellings[tag].size() && places[tag] != nullptr) places[tag]->Add(at);
+      if (spelt && places[tag] != nullptr) places[tag]->Add(at);
       break;
     }
   }
@@ -205,6 +228,13 @@ bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
   std::size_t lastCloseFrom = npos, lastCloseItem = npos, lastClose = npos;
   const std::size_t textLimit = 2 * text.size() + RecordTextSlack;
   std::size_t textBytes = 0;
+
+  // The search for the next event answers the search that starts the next round, most times.
+  const auto moreEvents = [&] {
+    const std::size_t next = nextEvent.Find(cursor);
+    if (nextEvent.FoundExactly(cursor.Whole())) chestOpened.Remember(cursor.Position(), next);
+    return next != npos;
+  };
 
   bool appended = false;
   do {
@@ -247,7 +277,7 @@ bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
     if (item != npos) {
       if (item != lastCloseItem || cursor.Position() < lastCloseFrom) {
         const std::string_view span = cursor.Whole().substr(cursor.Position(), item - cursor.Position());
-        const std::size_t close = span.rfind('>');
+        const std::size_t close = sjis::FindLastByte(span, '>');
         lastClose = close != npos ? cursor.Position() + close : npos;
         lastCloseFrom = cursor.Position();
         lastCloseItem = item;
@@ -259,7 +289,7 @@ bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
     cursor.DeleteThrough(paragraph.Find(cursor), paragraph.size());
     textBytes += box.CharaName.size() + box.TrapType.size() + box.Contents.size();
     if (textBytes > textLimit) throw std::length_error("chest-opening records overlap beyond the line's length");
-  } while (nextEvent.Find(cursor) != npos);
+  } while (moreEvents());
 
   return appended;
 }

@@ -40,6 +40,9 @@ TCollectedNames::THash TCollectedNames::THash::Minus(const THash& earlier, std::
 }
 
 void TCollectedNames::Add(std::string_view name) {
+  const auto recent = Recent.begin() + static_cast<std::ptrdiff_t>(std::min(RecentCount, Recent.size()));
+  if (std::find(Recent.begin(), recent, name) != recent) return;
+  Recent[RecentCount++ % Recent.size()] = name;
   if (Added.contains(name)) return;
   Added.emplace(name);
   std::string folded = FoldCase(name);

@@ -4,6 +4,7 @@
 // that grows with the line and not with the number of names.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,10 @@ private:
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
   };
   std::unordered_set<std::string, TNameHash, std::equal_to<>> Added;
+  // Most events come from the few openers of one party: the names added last are looked at
+  // before the set.
+  std::array<std::string, 4> Recent;
+  std::size_t RecentCount = 0;
 
   std::unordered_map<std::uint64_t, std::vector<std::string>> ByHash; // case-folded names
   std::vector<std::size_t> CloseCounts; // distinct numbers of "</B>" inside the names, ascending

@@ -1,5 +1,6 @@
 #include "Morvik_Function_Unit.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "BrelmErrors.h"
@@ -23,6 +24,12 @@ int HexDigit(char c) {
 
 bool TryParseInt(std::string_view text, std::int32_t& value) {
   value = 0;
+  // Most numbers of a result file are a few bare digits; nine of them always fit.
+  if (!text.empty() && text.size() <= 9 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    for (const char c : text) value = value * 10 + (c - '0');
+    return true;
+  }
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -89,39 +96,61 @@ void NormalizeCase(std::string& text, std::string_view pattern, bool upperPatter
 
 namespace {
 
-// Every field after the first follows a separator.
-void StartField(TCsvLine& line, bool commaSeparated) {
-  if (line.FieldCount++ > 0) line.Bytes += commaSeparated ? ',' : '\t';
-}
+// Room made at a time: a whole line of the usual output fits.
+constexpr std::size_t CsvRoomStep = 256;
 
 } // namespace
 
-void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar) {
-  StartField(line, commaSeparated);
-  if (quoteChar == 0) {
-    line.Bytes += text;
-    return;
-  }
-  line.Bytes += quoteChar;
-  // No byte of a double-byte character lies below 0x40, so a byte scan finds only real quotes.
-  for (std::size_t from = 0;;) {
-    const std::size_t quote = text.find(quoteChar, from);
-    if (quote == std::string_view::npos) {
-      line.Bytes.append(text, from);
-      break;
+TCsvFieldWriter::TCsvFieldWriter(TCsvLine& line, bool commaSeparated, char quoteChar)
+    : Line(line), Separator(commaSeparated ? ',' : '\t'), Quote(quoteChar), Used(line.Bytes.size()) {}
+
+TCsvFieldWriter::~TCsvFieldWriter() { Line.Bytes.resize(Used); }
+
+void TCsvFieldWriter::MakeRoom(std::size_t count) {
+  if (Line.Bytes.size() - Used < count) Line.Bytes.resize(Used + std::max(count, CsvRoomStep));
+}
+
+// Every field after the first follows a separator.
+void TCsvFieldWriter::StartField() {
+  if (Line.FieldCount++ > 0) Line.Bytes[Used++] = Separator;
+}
+
+void TCsvFieldWriter::AddText(std::string_view text) {
+  // A separator, two quotes, and each byte of the text at most twice.
+  MakeRoom(3 + 2 * text.size());
+  StartField();
+  char* next = Line.Bytes.data() + Used;
+  if (Quote == 0) {
+    next = std::copy(text.begin(), text.end(), next);
+  } else {
+    *next++ = Quote;
+    // No byte of a double-byte character lies below 0x40, so a byte scan finds only real quotes.
+    for (;;) {
+      const std::size_t quote = text.find(Quote);
+      next = std::copy(text.begin(), quote == std::string_view::npos ? text.end() : text.begin() + quote + 1, next);
+      if (quote == std::string_view::npos) break;
+      *next++ = Quote;
+      text.remove_prefix(quote + 1);
     }
-    line.Bytes.append(text, from, quote + 1 - from);
-    line.Bytes += quoteChar;
-    from = quote + 1;
+    *next++ = Quote;
   }
-  line.Bytes += quoteChar;
+  Used = static_cast<std::size_t>(next - Line.Bytes.data());
+}
+
+void TCsvFieldWriter::AddInt(std::int32_t value) {
+  // A separator, a sign and ten digits.
+  MakeRoom(12);
+  StartField();
+  char* const next = Line.Bytes.data() + Used;
+  Used += static_cast<std::size_t>(std::to_chars(next, next + 11, value).ptr - next);
+}
+
+void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar) {
+  TCsvFieldWriter(line, commaSeparated, quoteChar).AddText(text);
 }
 
 void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  StartField(line, commaSeparated);
-  line.Bytes.append(digits, result.ptr);
+  TCsvFieldWriter(line, commaSeparated, 0).AddInt(value);
 }
 
 std::string ChangeFileExt(std::string_view path, std::string_view newExtension) {

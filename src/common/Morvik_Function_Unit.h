@@ -34,7 +34,33 @@ struct TCsvLine {
   int FieldCount = 0;
 };
 
-// quoteChar is '\'', '"' or 0 for bare text fields.
+// Adds fields to a line, written straight into its bytes. Room is made for many fields at a
+// time, and what was not used is given back when the writer goes, so a line of many fields
+// costs about one copy of its bytes.
+class TCsvFieldWriter {
+public:
+  // quoteChar is '\'', '"' or 0 for bare text fields.
+  TCsvFieldWriter(TCsvLine& line, bool commaSeparated, char quoteChar);
+  ~TCsvFieldWriter();
+  TCsvFieldWriter(const TCsvFieldWriter&) = delete;
+  TCsvFieldWriter& operator=(const TCsvFieldWriter&) = delete;
+
+  // A quoted text has each quote character inside it doubled.
+  void AddText(std::string_view text);
+  void AddInt(std::int32_t value);
+
+private:
+  // Room for count more bytes at Used.
+  void MakeRoom(std::size_t count);
+  void StartField();
+
+  TCsvLine& Line;
+  const char Separator;
+  const char Quote;
+  std::size_t Used; // bytes of Line.Bytes that hold fields; the rest is room
+};
+
+// One field added through a writer of its own.
 void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar);
 void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated);
 

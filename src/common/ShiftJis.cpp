@@ -1,6 +1,5 @@
 #include "ShiftJis.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -11,20 +10,6 @@
 
 namespace sjis {
 namespace {
-
-constexpr std::array<bool, 256> LeadByteTable = [] {
-  std::array<bool, 256> table{};
-  for (int b = 0x81; b <= 0x9F; ++b) table[b] = true;
-  for (int b = 0xE0; b <= 0xFC; ++b) table[b] = true;
-  return table;
-}();
-
-constexpr std::array<char, 256> UpperTable = [] {
-  std::array<char, 256> table{};
-  for (int b = 0; b < 256; ++b)
-    table[b] = static_cast<char>(b >= 'a' && b <= 'z' ? b - ('a' - 'A') : b);
-  return table;
-}();
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
@@ -101,21 +86,32 @@ std::size_t FindFolded(std::string_view text, std::string_view upper, TFolds fol
   return FindCandidate<true>(text, upper.size(), TestFor(upper[0], folds(0)), TestFor(upper[last], folds(last)), from,
                        [&](std::size_t at) {
                          for (std::size_t k = 0; k < upper.size(); ++k)
-                           if ((folds(k) ? UpperTable[Byte(text[at + k])] : text[at + k]) != upper[k]) return false;
+                           if ((folds(k) ? AsciiUpper(text[at + k]) : text[at + k]) != upper[k]) return false;
                          return true;
                        });
 }
 
 } // namespace
 
-bool IsLeadByte(unsigned char byte) { return LeadByteTable[byte]; }
-
-char AsciiUpper(char byte) { return UpperTable[Byte(byte)]; }
-
 std::string AsciiUpper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = AsciiUpper(c);
   return upper;
+}
+
+std::size_t FindLastByte(std::string_view text, char byte) {
+  std::size_t end = text.size();
+#if defined(__SSE2__)
+  const __m128i value = _mm_set1_epi8(byte);
+  for (; end >= 16; end -= 16) {
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end - 16)), value)));
+    if (mask != 0) return end - 16 + static_cast<std::size_t>(std::bit_width(mask)) - 1;
+  }
+#endif
+  while (end > 0)
+    if (text[--end] == byte) return end;
+  return npos;
 }
 
 bool IsCharBoundary(std::string_view text, std::size_t pos) {
@@ -153,7 +149,7 @@ TCaselessPattern::TCaselessPattern(std::string_view pattern)
     }
     if (!IsAsciiLetter(Pattern[i])) continue;
     FoldMask[i] = '\1';
-    Upper[i] = UpperTable[Byte(Pattern[i])];
+    Upper[i] = AsciiUpper(Pattern[i]);
     Folds = true;
   }
 }
@@ -172,7 +168,7 @@ std::size_t TCaselessPattern::FindMatch(std::string_view text, std::size_t from)
 bool TCaselessPattern::MatchesAt(std::string_view text, std::size_t at) const {
   if (at > text.size() || text.size() - at < Pattern.size()) return false;
   for (std::size_t k = 0; k < Pattern.size(); ++k)
-    if ((FoldMask[k] != '\0' ? UpperTable[Byte(text[at + k])] : text[at + k]) != Upper[k]) return false;
+    if ((FoldMask[k] != '\0' ? AsciiUpper(text[at + k]) : text[at + k]) != Upper[k]) return false;
   return true;
 }
 

@@ -13,10 +13,10 @@ namespace sjis {
 inline constexpr std::size_t npos = std::string_view::npos;
 
 // True for bytes that may start a double-byte character (0x81-0x9F, 0xE0-0xFC).
-bool IsLeadByte(unsigned char byte);
+inline bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 // ASCII letters only; every other byte, trail bytes included, stays as it is.
-char AsciiUpper(char byte);
+inline char AsciiUpper(char byte) { return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - ('a' - 'A')) : byte; }
 std::string AsciiUpper(std::string_view text);
 
 // True when pos starts a character of text (pos == text.size() counts as a boundary).
@@ -31,6 +31,9 @@ std::size_t FindBytesUpper(std::string_view text, std::string_view upperPattern,
 
 // A byte search that accepts only matches starting on a character boundary.
 std::size_t FindChar(std::string_view text, std::string_view pattern, std::size_t from = 0);
+
+// The last place of byte in text.
+std::size_t FindLastByte(std::string_view text, char byte);
 
 // A pattern for the case-insensitive character search: single-byte ASCII letters compare
 // without regard to case, double-byte characters exactly. Build it once for repeated searches.

@@ -123,6 +123,12 @@ TEST(ParseUnlockBoxesTest, Events) {
       {"passed-over attempt alone", Bob + TrapLevelTooLow + "<B>" + "\x83" + ChestOpened, {}, "\x83" + ChestOpened},
       {"chest sentence inside double-byte characters is no event", EventLine({}) + "\x83" + ChestOpened,
        {{Alice, 3, Mimic, 85, false, Herb}}, "\x83" + ChestOpened},
+      // A byte search finds the sentence inside characters first: it comes before the passed-over
+      // attempt, so the attempt is read as part of an event.
+      {"chest sentence inside characters before a passed-over attempt",
+       EventLine({}) + "\x83" + ChestOpened + Bob + TrapLevelTooLow + "<P>" + EventLine({.Name = Bob}),
+       {{Alice, 3, Mimic, 85, false, Herb}, {"\x83" + ChestOpened + Bob + TrapLevelTooLow + "<P>" + Bob, 3, Mimic, 85, false, ""}},
+       ""},
       {"item after the markup in front of the name",
        Alice + LevelMark + "3" + ChestOpened + "<P>" + Mimic + TrapEnd + "<P>" + plainEnd +
            "<FONT color=\"#0000ff\"><B>" + Alice + Wa + Herb + ItemObtained + "</B></FONT><P>tail",

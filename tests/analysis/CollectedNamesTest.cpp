@@ -38,4 +38,17 @@ TEST(CollectedNamesTest, FindsAHeldNameInBoldAsTheCaseInsensitiveSearchDoes) {
   }
 }
 
+TEST(CollectedNamesTest, NamesAddedInTurnsAreEachHeld) {
+  // More openers than the names looked at first, added in turns and again, the empty one first.
+  const std::vector<std::string> names = {"", "Al", "Bo", "Cy", "Di", "Ed", "Fay"};
+  TCollectedNames held;
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& name : names) held.Add(name);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(held.FoundIn("x<B>" + name + "</B>y"));
+  }
+  EXPECT_FALSE(held.FoundIn("<B>Gus</B>"));
+}
+
 } // namespace

@@ -70,6 +70,27 @@ TEST(CsvFields, IntegerFieldIsBareDecimal) {
   }
 }
 
+TEST(CsvFields, OneWriterAddsALongLineAfterTheLinesBefore) {
+  // Lines of a file are built one after another in one buffer; a field far longer than the
+  // room made at a time needs more room while it is written.
+  TCsvLine lines;
+  lines.Bytes = "earlier line";
+  lines.FieldCount = 3;
+  const std::string quotes(300, '"');
+  const std::string name(500, 'n');
+  {
+    lines.FieldCount = 0;
+    TCsvFieldWriter fields(lines, false, '"');
+    fields.AddText(name);
+    fields.AddInt(-2147483647 - 1);
+    fields.AddText(quotes);
+    fields.AddText("");
+    fields.AddInt(7);
+  }
+  EXPECT_EQ(lines.Bytes, "earlier line\"" + name + "\"\t-2147483648\t\"" + std::string(600, '"') + "\"\t\"\"\t7");
+  EXPECT_EQ(lines.FieldCount, 5);
+}
+
 TEST(CsvFields, FieldsAfterTheFirstGetOneSeparatorEach) {
   TCsvLine comma;
   AddCsvText(comma, "", true, '\0');

@@ -139,6 +139,31 @@ TEST(ShiftJisTest, SearchesOfLongTextsAgreeWithAPlainSearch) {
   }
 }
 
+TEST(ShiftJisTest, FindLastByte) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::size_t Expected;
+  };
+  const Case cases[] = {
+      {"empty text", "", npos},
+      {"absent", std::string(40, 'a'), npos},
+      {"only byte", ">", 0},
+      {"first of a short text", ">abc", 0},
+      {"last of two", "a>b>c", 3},
+      {"at the end of sixteen", std::string(15, 'a') + ">", 15},
+      {"first of seventeen", ">" + std::string(16, 'a'), 0},
+      {"in the first block of a long text", "a>" + std::string(40, 'a'), 1},
+      {"in two blocks, the later one", ">" + std::string(20, 'a') + ">" + std::string(20, 'a'), 21},
+      {"trail and lead bytes are bytes like others", "\x81>\x82" + std::string(30, '\xE0'), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(sjis::FindLastByte(c.Text, '>'), c.Expected);
+    EXPECT_EQ(sjis::FindLastByte(c.Text, '>'), c.Text.rfind('>'));
+  }
+}
+
 struct TRemoveCase {
   const char* Name;
   std::string Text;
