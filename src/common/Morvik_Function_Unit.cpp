@@ -116,8 +116,8 @@ void TCsvFieldWriter::StartField() {
 }
 
 void TCsvFieldWriter::AddText(std::string_view text) {
-  // A separator, two quotes, and each byte of the text at most twice.
-  MakeRoom(3 + 2 * text.size());
+  // A separator, then the text, or two quotes and each byte of the text at most twice.
+  MakeRoom(Quote == 0 ? 1 + text.size() : 3 + 2 * text.size());
   StartField();
   char* next = Line.Bytes.data() + Used;
   if (Quote == 0) {
