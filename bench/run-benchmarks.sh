@@ -7,10 +7,11 @@
 # several runs.
 #
 #   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--runs N] [--seed N] [--jobs N]
-#                           [--build-dir DIR]
+#                           [--build-dir DIR] [--baseline CLI]
 #
 # The defaults make about 1 GB (2,000 files of 500 kB) and need about 1.1 GB of disk; use
 # --files 200 for a quick run. --jobs is the CLI's number of threads (default: one per core).
+# --baseline times another build of the CLI, such as an earlier release, against --jobs 1.
 # Not part of the test suite.
 set -euo pipefail
 
@@ -22,8 +23,9 @@ seed=1
 build="$root/build/release"
 
 jobs=$(nproc)
+baseline=""
 
-usage() { sed -n '8,14s/^# \{0,1\}//p' "$0"; exit "$1"; }
+usage() { sed -n '8,15s/^# \{0,1\}//p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --files) files=$2; shift 2 ;;
@@ -32,6 +34,7 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --build-dir) build=$(cd "$2" 2>/dev/null && pwd || echo "$2"); shift 2 ;;
+    --baseline) baseline=$2; shift 2 ;;
     -h|--help) usage 0 ;;
     *) echo "unknown argument: $1" >&2; usage 2 >&2 ;;
   esac
@@ -42,7 +45,7 @@ command -v rg >/dev/null || { echo "needs rg (package ripgrep, see scripts/setup
 
 # An optimised build of the tools; a build folder of another type would time the wrong thing.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DBRELM_BUILD_BENCH=ON \
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELM_BUILD_BENCH=ON \
     -DBRELM_BUILD_GUI=OFF -DBRELM_BUILD_TESTS=OFF >/dev/null
 fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
@@ -123,6 +126,18 @@ out_lines=$(wc -l <"$scratch/out.csv")
 best $runs cli1 "$cli" --quiet --jobs 1 "$corpus" "$scratch/out1.csv"
 cli1_wall=$best_wall cli1_cpu=$best_cpu cli1_rss=$best_rss
 cmp -s "$scratch/out.csv" "$scratch/out1.csv" || echo "WARNING: --jobs $jobs and --jobs 1 wrote different files"
+# The baseline and the one-thread run take turns, so that a change in the machine's speed
+# touches both alike.
+if [ -n "$baseline" ]; then
+  base_wall="" one_wall=""
+  for ((round = 0; round < runs; round++)); do
+    best 1 base "$baseline" --quiet "$corpus" "$scratch/base.csv"
+    [ -z "$base_wall" ] || awk -v a="$best_wall" -v b="$base_wall" 'BEGIN { exit !(a < b) }' && base_wall=$best_wall
+    best 1 cli1 "$cli" --quiet --jobs 1 "$corpus" "$scratch/out1.csv"
+    [ -z "$one_wall" ] || awk -v a="$best_wall" -v b="$one_wall" 'BEGIN { exit !(a < b) }' && one_wall=$best_wall
+  done
+  cmp -s "$scratch/base.csv" "$scratch/out1.csv" || echo "WARNING: the baseline and --jobs 1 wrote different files"
+fi
 # ripgrep transcodes the files to UTF-8 and searches them on every core; it only counts.
 best $runs rg rg -E shift_jis -c -F "$marker_utf8" "$corpus" >"$scratch/rg.out"
 rg_wall=$best_wall rg_cpu=$best_cpu
@@ -189,6 +204,9 @@ echo "throughput ratios (CLI / other):"
 echo "  CLI / grep: $vs_grep   target >= 0.25: $(verdict "$vs_grep" 0.25 '>=')"
 echo "  CLI / rg:   $vs_rg   target >= 1.5: $(verdict "$vs_rg" 1.5 '>=')"
 echo "  $jobs threads / one thread: $vs_one   target >= 1.7 on two cores: $(verdict "$vs_one" 1.7 '>=')"
+[ -z "$baseline" ] ||
+  echo "  one thread / baseline: $(calc "%.2f" "$base_wall / $one_wall") ($one_wall s against $base_wall s," \
+    "taking turns, best of $runs)   target >= 1.5: $(verdict "$(calc "%.2f" "$base_wall / $one_wall")" 1.5 '>=')"
 echo "  CLI / cat:  $vs_cat"
 echo "  CLI / grep ($locale_name): $(calc "%.2f" "$grepl_wall / $cli_wall")"
 echo "linear time (one line of events, best of $line_runs runs):"
