@@ -54,6 +54,9 @@ public:
   void Run() {
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
+    DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar);
+    FailedField = CsvTextField(cp932::Failed, Options.QuoteChar);
+    PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar);
     if (Options.OutHeader) WriteLine(BuildHeader());
     ListResultFiles();
     const std::string counterHead = "[ ";
@@ -140,9 +143,9 @@ private:
         return;
       }
     }
-    const std::string displayName = NativeToCp932(ResultFiles[index]);
+    const std::string fileNameField = CsvTextField(NativeToCp932(ResultFiles[index]), Options.QuoteChar);
     for (const TUnlockAnalysis& record : file.Records) {
-      AddLine(file.Lines, record, LineEvent(record, file.LinkedStatus), displayName);
+      AddLine(file.Lines, record, LineEvent(record, file.LinkedStatus), fileNameField);
       file.LineEnds.push_back(file.Lines.Bytes.size());
     }
   }
@@ -176,13 +179,15 @@ private:
             r.Unlocked};
   }
 
-  // Appends the record's line to lines, which may hold lines before it.
-  void AddLine(TCsvLine& lines, const TUnlockAnalysis& r, const TDisarmEvent& event, const std::string& fileName) const {
+  // Appends the record's line to lines, which may hold lines before it. The texts that many
+  // lines share come formatted.
+  void AddLine(TCsvLine& lines, const TUnlockAnalysis& r, const TDisarmEvent& event,
+               const std::string& fileNameField) const {
     lines.FieldCount = 0;
     TCsvFieldWriter fields(lines, Options.CommaSeparated, Options.QuoteChar);
     for (int column : OutputColumns) {
       switch (column) {
-      case ResultFile: fields.AddText(fileName); break;
+      case ResultFile: fields.AddFormatted(fileNameField); break;
       case Character: fields.AddText(r.CharaName); break;
       case ENo: fields.AddInt(event.ENo); break;
       case Level: fields.AddInt(event.Level); break;
@@ -191,10 +196,10 @@ private:
       case BoxLevel: fields.AddInt(r.BoxLevel); break;
       case TrapType: fields.AddText(r.TrapType); break;
       case Probability:
-        if (r.Probability > 100) fields.AddText(cp932::PredictionHit);
+        if (r.Probability > 100) fields.AddFormatted(PredictionHitField);
         else fields.AddInt(r.Probability);
         break;
-      case Result: fields.AddText(r.Unlocked ? cp932::Disarmed : cp932::Failed); break;
+      case Result: fields.AddFormatted(r.Unlocked ? DisarmedField : FailedField); break;
       case Contents: fields.AddText(r.Contents); break;
       case Date:
         if (Options.OutDate)
@@ -209,6 +214,7 @@ private:
   TAnalysisProgress& Progress;
   TOutputFile Output;
   std::vector<int> OutputColumns;
+  std::string DisarmedField, FailedField, PredictionHitField;
   std::vector<std::string> ResultFiles;
 };
 

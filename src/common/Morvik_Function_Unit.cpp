@@ -145,6 +145,18 @@ void TCsvFieldWriter::AddInt(std::int32_t value) {
   Used += static_cast<std::size_t>(std::to_chars(next, next + 11, value).ptr - next);
 }
 
+void TCsvFieldWriter::AddFormatted(std::string_view field) {
+  MakeRoom(1 + field.size());
+  StartField();
+  Used = static_cast<std::size_t>(std::copy(field.begin(), field.end(), Line.Bytes.data() + Used) - Line.Bytes.data());
+}
+
+std::string CsvTextField(std::string_view text, char quoteChar) {
+  TCsvLine field;
+  AddCsvText(field, text, true, quoteChar);
+  return std::move(field.Bytes);
+}
+
 void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar) {
   TCsvFieldWriter(line, commaSeparated, quoteChar).AddText(text);
 }

@@ -48,6 +48,8 @@ public:
   // A quoted text has each quote character inside it doubled.
   void AddText(std::string_view text);
   void AddInt(std::int32_t value);
+  // A text field as CsvTextField formats it, for a text that many lines share.
+  void AddFormatted(std::string_view field);
 
 private:
   // Room for count more bytes at Used.
@@ -59,6 +61,9 @@ private:
   const char Quote;
   std::size_t Used; // bytes of Line.Bytes that hold fields; the rest is room
 };
+
+// The bytes that AddText writes for text, without a separator.
+std::string CsvTextField(std::string_view text, char quoteChar);
 
 // One field added through a writer of its own.
 void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar);

@@ -48,6 +48,7 @@ TEST(CsvFields, TextFieldIsFramedAndDoublesOnlyItsOwnQuote) {
       EXPECT_EQ(line.Bytes, c.expected);
       EXPECT_EQ(line.FieldCount, 1);
     }
+    EXPECT_EQ(CsvTextField(c.text, c.quote), c.expected);
   }
   TCsvLine prediction;
   AddCsvText(prediction, fx::PredictionHit, true, '"');
@@ -86,9 +87,12 @@ TEST(CsvFields, OneWriterAddsALongLineAfterTheLinesBefore) {
     fields.AddText(quotes);
     fields.AddText("");
     fields.AddInt(7);
+    // A field formatted before is written as it is, beyond the room made at a time too.
+    fields.AddFormatted(CsvTextField(name, '\''));
   }
-  EXPECT_EQ(lines.Bytes, "earlier line\"" + name + "\"\t-2147483648\t\"" + std::string(600, '"') + "\"\t\"\"\t7");
-  EXPECT_EQ(lines.FieldCount, 5);
+  EXPECT_EQ(lines.Bytes, "earlier line\"" + name + "\"\t-2147483648\t\"" + std::string(600, '"') + "\"\t\"\"\t7\t'" +
+                             name + "'");
+  EXPECT_EQ(lines.FieldCount, 6);
 }
 
 TEST(CsvFields, FieldsAfterTheFirstGetOneSeparatorEach) {
