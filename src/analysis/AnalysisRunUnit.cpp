@@ -120,6 +120,7 @@ private:
     file.LinkError = nullptr;
     file.LinkedStatus = TBrelmChara();
     file.Lines.Bytes.clear();
+    file.Lines.FieldCount = 0;
     file.LineEnds.clear();
     try {
       AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), file.Records);
@@ -144,9 +145,10 @@ private:
       }
     }
     const std::string fileNameField = CsvTextField(NativeToCp932(ResultFiles[index]), Options.QuoteChar);
+    TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar);
     for (const TUnlockAnalysis& record : file.Records) {
-      AddLine(file.Lines, record, LineEvent(record, file.LinkedStatus), fileNameField);
-      file.LineEnds.push_back(file.Lines.Bytes.size());
+      AddLine(fields, record, LineEvent(record, file.LinkedStatus), fileNameField);
+      file.LineEnds.push_back(fields.EndLine());
     }
   }
 
@@ -179,12 +181,9 @@ private:
             r.Unlocked};
   }
 
-  // Appends the record's line to lines, which may hold lines before it. The texts that many
-  // lines share come formatted.
-  void AddLine(TCsvLine& lines, const TUnlockAnalysis& r, const TDisarmEvent& event,
+  // Writes the record's line through fields. The texts that many lines share come formatted.
+  void AddLine(TCsvFieldWriter& fields, const TUnlockAnalysis& r, const TDisarmEvent& event,
                const std::string& fileNameField) const {
-    lines.FieldCount = 0;
-    TCsvFieldWriter fields(lines, Options.CommaSeparated, Options.QuoteChar);
     for (int column : OutputColumns) {
       switch (column) {
       case ResultFile: fields.AddFormatted(fileNameField); break;

@@ -176,7 +176,7 @@ void NormalizeTags(std::string& text, TTagPlaces& paragraphs, TTagPlaces& lineBr
                                                 sjis::TCaselessPattern(cp932::FontStart)};
   static const std::string_view spellings[] = {cp932::Paragraph, cp932::LineBreak, cp932::FontStart};
   TTagPlaces* const places[] = {&paragraphs, &lineBreaks, nullptr};
-  for (std::size_t at = text.find('<'); at != npos; at = text.find('<', at + 1)) {
+  sjis::ForEachByte(text, '<', [&](std::size_t at) {
     // The letter after "<" tells which tag can match; most tags of a line are none of these.
     const char letter = at + 1 < text.size() ? sjis::AsciiUpper(text[at + 1]) : '\0';
     for (std::size_t tag = 0; tag < std::size(tags); ++tag) {
@@ -190,7 +190,7 @@ void NormalizeTags(std::string& text, TTagPlaces& paragraphs, TTagPlaces& lineBr
       if (spelt && places[tag] != nullptr) places[tag]->Add(at);
       break;
     }
-  }
+  });
 }
 
 std::int32_t WrappingDate(std::int32_t year, std::int32_t month) {

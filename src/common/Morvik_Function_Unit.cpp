@@ -102,53 +102,35 @@ constexpr std::size_t CsvRoomStep = 256;
 } // namespace
 
 TCsvFieldWriter::TCsvFieldWriter(TCsvLine& line, bool commaSeparated, char quoteChar)
-    : Line(line), Separator(commaSeparated ? ',' : '\t'), Quote(quoteChar), Used(line.Bytes.size()) {}
+    : Line(line), Separator(commaSeparated ? ',' : '\t'), Quote(quoteChar), Next(line.Bytes.data() + line.Bytes.size()),
+      End(Next), Fields(line.FieldCount) {}
 
-TCsvFieldWriter::~TCsvFieldWriter() { Line.Bytes.resize(Used); }
+TCsvFieldWriter::~TCsvFieldWriter() {
+  Line.Bytes.resize(static_cast<std::size_t>(Next - Line.Bytes.data()));
+  Line.FieldCount = Fields;
+}
 
 void TCsvFieldWriter::MakeRoom(std::size_t count) {
-  if (Line.Bytes.size() - Used < count) Line.Bytes.resize(Used + std::max(count, CsvRoomStep));
+  const auto used = static_cast<std::size_t>(Next - Line.Bytes.data());
+  // Grows with what was written, for the many lines of one writer.
+  Line.Bytes.resize(used + std::max({count, CsvRoomStep, used / 2}));
+  Next = Line.Bytes.data() + used;
+  End = Line.Bytes.data() + Line.Bytes.size();
 }
 
-// Every field after the first follows a separator.
-void TCsvFieldWriter::StartField() {
-  if (Line.FieldCount++ > 0) Line.Bytes[Used++] = Separator;
-}
-
-void TCsvFieldWriter::AddText(std::string_view text) {
-  // A separator, then the text, or two quotes and each byte of the text at most twice.
-  MakeRoom(Quote == 0 ? 1 + text.size() : 3 + 2 * text.size());
-  StartField();
-  char* next = Line.Bytes.data() + Used;
-  if (Quote == 0) {
-    next = std::copy(text.begin(), text.end(), next);
-  } else {
+char* TCsvFieldWriter::WriteText(char* next, std::string_view text) const {
+  if (Quote == 0) return std::copy(text.begin(), text.end(), next);
+  *next++ = Quote;
+  // No byte of a double-byte character lies below 0x40, so a byte scan finds only real quotes.
+  for (;;) {
+    const std::size_t quote = text.find(Quote);
+    next = std::copy(text.begin(), quote == std::string_view::npos ? text.end() : text.begin() + quote + 1, next);
+    if (quote == std::string_view::npos) break;
     *next++ = Quote;
-    // No byte of a double-byte character lies below 0x40, so a byte scan finds only real quotes.
-    for (;;) {
-      const std::size_t quote = text.find(Quote);
-      next = std::copy(text.begin(), quote == std::string_view::npos ? text.end() : text.begin() + quote + 1, next);
-      if (quote == std::string_view::npos) break;
-      *next++ = Quote;
-      text.remove_prefix(quote + 1);
-    }
-    *next++ = Quote;
+    text.remove_prefix(quote + 1);
   }
-  Used = static_cast<std::size_t>(next - Line.Bytes.data());
-}
-
-void TCsvFieldWriter::AddInt(std::int32_t value) {
-  // A separator, a sign and ten digits.
-  MakeRoom(12);
-  StartField();
-  char* const next = Line.Bytes.data() + Used;
-  Used += static_cast<std::size_t>(std::to_chars(next, next + 11, value).ptr - next);
-}
-
-void TCsvFieldWriter::AddFormatted(std::string_view field) {
-  MakeRoom(1 + field.size());
-  StartField();
-  Used = static_cast<std::size_t>(std::copy(field.begin(), field.end(), Line.Bytes.data() + Used) - Line.Bytes.data());
+  *next++ = Quote;
+  return next;
 }
 
 std::string CsvTextField(std::string_view text, char quoteChar) {

@@ -4,6 +4,8 @@
 // count bytes.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,9 +36,10 @@ struct TCsvLine {
   int FieldCount = 0;
 };
 
-// Adds fields to a line, written straight into its bytes. Room is made for many fields at a
-// time, and what was not used is given back when the writer goes, so a line of many fields
-// costs about one copy of its bytes.
+// Adds fields to a line, or to lines one after another, written straight into their bytes.
+// Room is made for many fields at a time, and what was not used is given back when the writer
+// goes, so a line of many fields costs about one copy of its bytes. The common fields are written inline: a line is written
+// for every event.
 class TCsvFieldWriter {
 public:
   // quoteChar is '\'', '"' or 0 for bare text fields.
@@ -46,20 +49,63 @@ public:
   TCsvFieldWriter& operator=(const TCsvFieldWriter&) = delete;
 
   // A quoted text has each quote character inside it doubled.
-  void AddText(std::string_view text);
-  void AddInt(std::int32_t value);
+  void AddText(std::string_view text) {
+    // Two quotes and each byte of the text at most twice.
+    char* next = StartField(Quote == 0 ? text.size() : 2 + 2 * text.size());
+    if (Quote == 0 || text.size() > ShortText) {
+      Next = WriteText(next, text);
+      return;
+    }
+    *next++ = Quote;
+    for (const char c : text) {
+      *next++ = c;
+      if (c == Quote) *next++ = Quote;
+    }
+    *next++ = Quote;
+    Next = next;
+  }
+
+  void AddInt(std::int32_t value) {
+    // A sign and ten digits.
+    char* const next = StartField(11);
+    Next = std::to_chars(next, next + 11, value).ptr;
+  }
+
   // A text field as CsvTextField formats it, for a text that many lines share.
-  void AddFormatted(std::string_view field);
+  void AddFormatted(std::string_view field) {
+    char* const next = StartField(field.size());
+    Next = std::copy(field.begin(), field.end(), next);
+  }
+
+  // Ends a line for lines written one after another: the next field begins a line. Returns the
+  // number of bytes written through the end of the line.
+  std::size_t EndLine() {
+    Fields = 0;
+    return static_cast<std::size_t>(Next - Line.Bytes.data());
+  }
 
 private:
-  // Room for count more bytes at Used.
+  // Texts up to this long are copied byte by byte: cheaper than the calls of a search and a copy.
+  static constexpr std::size_t ShortText = 32;
+
+  // Makes room for a separator and count bytes, writes the separator that every field after the
+  // first follows, and returns where the field begins.
+  char* StartField(std::size_t count) {
+    if (static_cast<std::size_t>(End - Next) <= count) MakeRoom(count + 1);
+    char* next = Next;
+    if (Fields++ > 0) *next++ = Separator;
+    return next;
+  }
   void MakeRoom(std::size_t count);
-  void StartField();
+  char* WriteText(char* next, std::string_view text) const;
 
   TCsvLine& Line;
   const char Separator;
   const char Quote;
-  std::size_t Used; // bytes of Line.Bytes that hold fields; the rest is room
+  // The fields are written to [Next, End) of Line.Bytes; what lies beyond Next is room.
+  char* Next;
+  char* End;
+  int Fields;
 };
 
 // The bytes that AddText writes for text, without a separator.

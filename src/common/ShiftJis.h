@@ -4,9 +4,14 @@
 // pattern does not occur.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sjis {
 
@@ -34,6 +39,24 @@ std::size_t FindChar(std::string_view text, std::string_view pattern, std::size_
 
 // The last place of byte in text.
 std::size_t FindLastByte(std::string_view text, char byte);
+
+// Calls visit(at) for every place of byte in text, in ascending order: one pass instead of a
+// search per place, sixteen bytes at a time where the processor allows. Those bytes are read
+// before their visits: a visit may change bytes ahead of at, but not into or from byte.
+template <typename TVisit>
+void ForEachByte(std::string_view text, char byte, TVisit visit) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i value = _mm_set1_epi8(byte);
+  for (; text.size() - at >= 16; at += 16) {
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)), value)));
+    for (; mask != 0; mask &= mask - 1) visit(at + static_cast<std::size_t>(std::countr_zero(mask)));
+  }
+#endif
+  for (; at < text.size(); ++at)
+    if (text[at] == byte) visit(at);
+}
 
 // A pattern for the case-insensitive character search: single-byte ASCII letters compare
 // without regard to case, double-byte characters exactly. Build it once for repeated searches.

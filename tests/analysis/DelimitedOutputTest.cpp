@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "BrelmErrors.h"
 #include "FileSystem.h"
@@ -93,6 +95,28 @@ TEST(CsvFields, OneWriterAddsALongLineAfterTheLinesBefore) {
   EXPECT_EQ(lines.Bytes, "earlier line\"" + name + "\"\t-2147483648\t\"" + std::string(600, '"') + "\"\t\"\"\t7\t'" +
                              name + "'");
   EXPECT_EQ(lines.FieldCount, 6);
+}
+
+TEST(CsvFields, OneWriterWritesLinesOneAfterAnother) {
+  // The lines of a file go through one writer; each line's first field has no separator, and
+  // the room grows with the lines written.
+  TCsvLine lines;
+  std::string expected;
+  std::vector<std::size_t> ends, expectedEnds;
+  {
+    TCsvFieldWriter fields(lines, true, '"');
+    for (int i = 0; i < 1000; ++i) {
+      fields.AddFormatted("\"f\"");
+      fields.AddInt(i);
+      fields.AddText(std::string(static_cast<std::size_t>(i % 40), 'q') + "\"");
+      ends.push_back(fields.EndLine());
+      expected += "\"f\"," + std::to_string(i) + ",\"" + std::string(static_cast<std::size_t>(i % 40), 'q') + "\"\"\"";
+      expectedEnds.push_back(expected.size());
+    }
+  }
+  EXPECT_EQ(lines.Bytes, expected);
+  EXPECT_EQ(ends, expectedEnds);
+  EXPECT_EQ(lines.FieldCount, 0);
 }
 
 TEST(CsvFields, FieldsAfterTheFirstGetOneSeparatorEach) {

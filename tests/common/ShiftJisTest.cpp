@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -162,6 +163,41 @@ TEST(ShiftJisTest, FindLastByte) {
     EXPECT_EQ(sjis::FindLastByte(c.Text, '>'), c.Expected);
     EXPECT_EQ(sjis::FindLastByte(c.Text, '>'), c.Text.rfind('>'));
   }
+}
+
+TEST(ShiftJisTest, ForEachByteVisitsEveryPlaceInOrder) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::vector<std::size_t> Expected;
+  };
+  const Case cases[] = {
+      {"empty text", "", {}},
+      {"absent", std::string(40, 'a'), {}},
+      {"only byte", "<", {0}},
+      {"last of sixteen and first of the next", std::string(15, 'a') + "<<" + std::string(15, 'a'), {15, 16}},
+      {"in the tail after the blocks", std::string(32, 'a') + "a<", {33}},
+      {"every byte of a block", std::string(17, '<'), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {"trail bytes are bytes like others", "\x81<\x82" + std::string(30, '\xE0') + "<", {1, 33}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::size_t> visited;
+    sjis::ForEachByte(c.Text, '<', [&](std::size_t at) { visited.push_back(at); });
+    EXPECT_EQ(visited, c.Expected);
+  }
+}
+
+TEST(ShiftJisTest, ForEachByteSeesChangesAheadOfTheVisit) {
+  // Tags are rewritten as they are visited; letters written ahead are read as written.
+  std::string text = "<p" + std::string(20, 'x') + "<p>";
+  std::string seen;
+  sjis::ForEachByte(text, '<', [&](std::size_t at) {
+    seen += text[at + 1];
+    text[at + 1] = 'P';
+  });
+  EXPECT_EQ(seen, "pp");
+  EXPECT_EQ(text, "<P" + std::string(20, 'x') + "<P>");
 }
 
 struct TRemoveCase {
