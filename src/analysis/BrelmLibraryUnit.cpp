@@ -127,7 +127,7 @@ public:
   }
 
 private:
-  const sjis::TCaselessPattern Pattern{cp932::ChestOpened};
+  inline static const sjis::TCaselessPattern Pattern{cp932::ChestOpened};
   bool Searched = false;
   std::size_t SearchedFrom = 0;
   std::size_t Found = npos;
@@ -144,9 +144,13 @@ public:
   void Add(std::size_t at) { Places.push_back(at); }
 
   std::size_t Find(const TCursor& cursor) {
-    while (Next < Places.size() && Places[Next] < cursor.Position()) ++Next;
-    return Next < Places.size() ? Places[Next] : npos;
+    // The last place is npos (see Close): every search stops at a place.
+    while (Places[Next] < cursor.Position()) ++Next;
+    return Places[Next];
   }
+
+  // Ends the list; Find needs it.
+  void Close() { Places.push_back(npos); }
 
   std::size_t size() const { return Tag.size(); }
 
@@ -156,14 +160,6 @@ private:
   std::size_t Next = 0;
 };
 
-// True when text holds spelling at at. The spellings are a few bytes long: a plain loop is
-// cheaper than a call to compare them.
-bool SpeltAt(std::string_view text, std::size_t at, std::string_view spelling) {
-  if (text.size() - at < spelling.size()) return false;
-  for (std::size_t k = 0; k < spelling.size(); ++k)
-    if (text[at + k] != spelling[k]) return false;
-  return true;
-}
 
 // NormalizeCase with "<P>", then "<BR>", then "<FONT", in one visit of each "<" instead of three
 // passes. Each tag holds one "<", at its start, so matches never overlap, and a rewrite changes
@@ -171,26 +167,30 @@ bool SpeltAt(std::string_view text, std::size_t at, std::string_view spelling) {
 // No byte of a tag's spelling after its "<" is a "<", so a tag spelt exactly once its own "<"
 // has been visited stays so, and those places are where a byte search would find it.
 void NormalizeTags(std::string& text, TTagPlaces& paragraphs, TTagPlaces& lineBreaks) {
-  static const sjis::TCaselessPattern tags[] = {sjis::TCaselessPattern(cp932::Paragraph),
-                                                sjis::TCaselessPattern(cp932::LineBreak),
-                                                sjis::TCaselessPattern(cp932::FontStart)};
-  static const std::string_view spellings[] = {cp932::Paragraph, cp932::LineBreak, cp932::FontStart};
-  TTagPlaces* const places[] = {&paragraphs, &lineBreaks, nullptr};
+  static const sjis::TCaselessPattern paragraph(cp932::Paragraph), lineBreak(cp932::LineBreak),
+      fontStart(cp932::FontStart);
   sjis::ForEachByte(text, '<', [&](std::size_t at) {
     // The letter after "<" tells which tag can match; most tags of a line are none of these.
     const char letter = at + 1 < text.size() ? sjis::AsciiUpper(text[at + 1]) : '\0';
-    for (std::size_t tag = 0; tag < std::size(tags); ++tag) {
-      if (spellings[tag][1] != letter) continue;
-      // A tag already spelt so would be rewritten as itself; most are.
-      bool spelt = SpeltAt(text, at, spellings[tag]);
-      if (!spelt && tags[tag].MatchesAt(text, at) && sjis::IsCharBoundary(text, at)) {
-        spellings[tag].copy(text.data() + at, spellings[tag].size());
-        spelt = true;
-      }
-      if (spelt && places[tag] != nullptr) places[tag]->Add(at);
-      break;
+    const sjis::TCaselessPattern* pattern;
+    std::string_view spelling;
+    TTagPlaces* places = nullptr;
+    switch (letter) {
+    case 'P': pattern = &paragraph, spelling = cp932::Paragraph, places = &paragraphs; break;
+    case 'B': pattern = &lineBreak, spelling = cp932::LineBreak, places = &lineBreaks; break;
+    case 'F': pattern = &fontStart, spelling = cp932::FontStart; break;
+    default: return;
     }
+    // A tag already spelt so would be rewritten as itself; most are.
+    bool spelt = sjis::SpeltAt(text, at, spelling);
+    if (!spelt && pattern->MatchesAt(text, at) && sjis::IsCharBoundary(text, at)) {
+      spelling.copy(text.data() + at, spelling.size());
+      spelt = true;
+    }
+    if (spelt && places != nullptr) places->Add(at);
   });
+  paragraphs.Close();
+  lineBreaks.Close();
 }
 
 std::int32_t WrappingDate(std::int32_t year, std::int32_t month) {

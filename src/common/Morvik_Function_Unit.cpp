@@ -25,10 +25,14 @@ int HexDigit(char c) {
 bool TryParseInt(std::string_view text, std::int32_t& value) {
   value = 0;
   // Most numbers of a result file are a few bare digits; nine of them always fit.
-  if (!text.empty() && text.size() <= 9 &&
-      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    for (const char c : text) value = value * 10 + (c - '0');
-    return true;
+  if (!text.empty() && text.size() <= 9) {
+    std::int32_t digits = 0;
+    std::size_t k = 0;
+    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) digits = digits * 10 + (text[k] - '0');
+    if (k == text.size()) {
+      value = digits;
+      return true;
+    }
   }
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

@@ -1,8 +1,6 @@
 #include "ShiftJis.h"
 
 #include <bit>
-#include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,20 +61,6 @@ std::size_t FindCandidate(std::string_view text, std::size_t length, TByteTest f
   return npos;
 }
 
-// True when count bytes at a and b are the same; the markers are short, so eight at a time
-// without a call beats memcmp.
-bool SameBytes(const char* a, const char* b, std::size_t count) {
-  for (; count >= 8; a += 8, b += 8, count -= 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
-  }
-  for (; count > 0; ++a, ++b, --count)
-    if (*a != *b) return false;
-  return true;
-}
-
 // The first place at or after from where the text holds upper, comparing the text's bytes in
 // upper case where folds(k) is true for the pattern byte k. upper is upper case there.
 template <typename TFolds>
@@ -126,7 +110,7 @@ std::size_t FindBytes(std::string_view text, std::string_view pattern, std::size
   if (pattern.empty()) return npos;
   const std::size_t middle = pattern.size() < 2 ? 0 : pattern.size() - 2;
   return FindCandidate<false>(text, pattern.size(), {pattern.front(), false}, {pattern.back(), false}, from,
-                              [&](std::size_t at) { return SameBytes(text.data() + at + 1, pattern.data() + 1, middle); });
+                              [&](std::size_t at) { return SpeltAt(text, at + 1, pattern.substr(1, middle)); });
 }
 
 std::size_t FindBytesUpper(std::string_view text, std::string_view upperPattern, std::size_t from) {

@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,24 @@ std::size_t FindChar(std::string_view text, std::string_view pattern, std::size_
 
 // The last place of byte in text.
 std::size_t FindLastByte(std::string_view text, char byte);
+
+// True when text holds spelling at at. Spellings are short: eight bytes at a time without a
+// call beats memcmp.
+inline bool SpeltAt(std::string_view text, std::size_t at, std::string_view spelling) {
+  if (at > text.size() || text.size() - at < spelling.size()) return false;
+  const char* a = text.data() + at;
+  const char* b = spelling.data();
+  std::size_t count = spelling.size();
+  for (; count >= 8; a += 8, b += 8, count -= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; count > 0; ++a, ++b, --count)
+    if (*a != *b) return false;
+  return true;
+}
 
 // Calls visit(at) for every place of byte in text, in ascending order: one pass instead of a
 // search per place, sixteen bytes at a time where the processor allows. Those bytes are read
