@@ -392,10 +392,9 @@ bool HasTableEnd(std::string_view line) { return sjis::FindBytesUpper(line, "</T
 } // namespace
 
 std::string SectionKind(std::string_view line) {
-  constexpr std::string_view anchor = "<A NAME=";
-  const std::size_t at = sjis::FindBytesUpper(line, anchor);
+  const std::size_t at = sjis::FindBytesUpper(line, SectionAnchorMarker);
   if (at == npos) return {};
-  return sjis::AsciiUpper(line.substr(std::min(at + anchor.size() + 1, line.size()), 3));
+  return sjis::AsciiUpper(line.substr(std::min(at + SectionAnchorMarker.size() + 1, line.size()), 3));
 }
 
 bool GatherStatusSection(TLineReader& reader, std::string& line, TGatheredTable& table,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LineReader.h"
@@ -66,7 +67,10 @@ struct TGatheredTable {
   void Append(const std::string& line);
 };
 
-// The kind of section that line's anchor ("<A NAME=" and a quote) opens: the three letters
+// The opening of a section's anchor, letter case ignored.
+inline constexpr std::string_view SectionAnchorMarker = "<A NAME=";
+
+// The kind of section that line's anchor (SectionAnchorMarker and a quote) opens: the three letters
 // after it in upper case ("END", "STA"), or empty when line has no anchor.
 std::string SectionKind(std::string_view line);
 

@@ -1,6 +1,7 @@
 #include "UnlockAnalysisUnit.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -17,6 +18,13 @@ using sjis::npos;
 namespace {
 
 class TResultFileScan {
+  // The markers of MayHold, as bits. It compares their first and last bytes exactly, which
+  // the anchor's search, blind to letter case, allows: they are no letters.
+  enum : unsigned { ChestSentence = 1, DeletionNotice = 2, PartyInvitation = 4, SectionAnchor = 8 };
+  static constexpr std::array<std::string_view, 4> LineMarkers = {cp932::ChestOpened, cp932::DeletionNotice,
+                                                                  cp932::PartyInvitation, SectionAnchorMarker};
+  static_assert(SectionAnchorMarker.front() == '<' && SectionAnchorMarker.back() == '=');
+
 public:
   TResultFileScan(const std::string& fileName, TFile file, TUnlockAnalysisList& records)
       : Reader(fileName, std::move(file)), Records(records) {}
@@ -25,10 +33,15 @@ public:
     while (Reader.ReadLine(Line)) {
       BytesRead += Line.size();
       TakeDate();
-      TakeEvents();
-      ApplyDeletionNotice();
-      if (ApplyPartyInvitation()) return;
-      if (!Records.empty() && SectionKind(Line) == "END" &&
+      // Most lines hold none of the markers: one pass tells which a line may hold, instead of a
+      // search for each. Events change their line, so a chest sentence ends the pass, and the
+      // searches after the events look for themselves.
+      const unsigned marks = sjis::MayHold(Line, LineMarkers, ChestSentence);
+      const auto mayHold = [marks](unsigned mark) { return (marks & (mark | ChestSentence)) != 0; };
+      if ((marks & ChestSentence) != 0) TakeEvents();
+      if (mayHold(DeletionNotice)) ApplyDeletionNotice();
+      if (mayHold(PartyInvitation) && ApplyPartyInvitation()) return;
+      if (!Records.empty() && mayHold(SectionAnchor) && SectionKind(Line) == "END" &&
           GatherStatusSection(Reader, Line, Gathered, [this](const std::string& line) { return Names.FoundIn(line); }))
         MergeStatus();
     }

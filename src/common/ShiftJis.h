@@ -4,6 +4,8 @@
 // pattern does not occur.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +78,55 @@ void ForEachByte(std::string_view text, char byte, TVisit visit) {
 #endif
   for (; at < text.size(); ++at)
     if (text[at] == byte) visit(at);
+}
+
+// Which of several patterns text may hold, in one pass: bit k is set when some place of text
+// holds the first byte of patterns[k] and, where the pattern would end, its last byte. A clear
+// bit means the pattern does not occur. The pass ends at the first place that may hold one of
+// the patterns in stopAt, with that bit set and the others of the rest of the text unknown.
+template <std::size_t N>
+unsigned MayHold(std::string_view text, const std::array<std::string_view, N>& patterns, unsigned stopAt) {
+  static_assert(N <= 16);
+  const char* data = text.data();
+  unsigned found = 0;
+  const auto holdsAt = [&](std::size_t k, std::size_t at) {
+    const std::string_view pattern = patterns[k];
+    return !pattern.empty() && text.size() - at >= pattern.size() && data[at] == pattern.front() &&
+           data[at + pattern.size() - 1] == pattern.back();
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  std::size_t longest = 0;
+  for (const std::string_view pattern : patterns) longest = std::max(longest, pattern.size());
+  __m128i firsts[N], lasts[N], seen[N];
+  for (std::size_t k = 0; k < N; ++k) {
+    firsts[k] = _mm_set1_epi8(patterns[k].empty() ? '\0' : patterns[k].front());
+    lasts[k] = _mm_set1_epi8(patterns[k].empty() ? '\0' : patterns[k].back());
+    seen[k] = _mm_setzero_si128();
+  }
+  // Sixteen places at a time while every pattern's last byte lies inside the text.
+  for (; longest > 0 && text.size() - at >= 15 + longest; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    unsigned stops = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+      if (patterns[k].empty()) continue;
+      const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + patterns[k].size() - 1));
+      const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(here, firsts[k]), _mm_cmpeq_epi8(ends, lasts[k]));
+      seen[k] = _mm_or_si128(seen[k], both);
+      if ((stopAt >> k & 1u) != 0) stops |= static_cast<unsigned>(_mm_movemask_epi8(both));
+    }
+    if (stops != 0) break;
+  }
+  for (std::size_t k = 0; k < N; ++k)
+    if (_mm_movemask_epi8(seen[k]) != 0) found |= 1u << k;
+  if ((found & stopAt) != 0) return found;
+#endif
+  for (; at < text.size(); ++at) {
+    for (std::size_t k = 0; k < N; ++k)
+      if (holdsAt(k, at)) found |= 1u << k;
+    if ((found & stopAt) != 0) break;
+  }
+  return found;
 }
 
 // A pattern for the case-insensitive character search: single-byte ASCII letters compare

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <string_view>
@@ -198,6 +199,44 @@ TEST(ShiftJisTest, ForEachByteSeesChangesAheadOfTheVisit) {
   });
   EXPECT_EQ(seen, "pp");
   EXPECT_EQ(text, "<P" + std::string(20, 'x') + "<P>");
+}
+
+TEST(ShiftJisTest, MayHoldTellsWhichPatternsCanOccur) {
+  static constexpr std::array<std::string_view, 4> patterns = {"AB", "C-D", "<A NAME=", ""};
+  const std::string filler(40, '.');
+  struct Case {
+    const char* Name;
+    std::string Text;
+    unsigned Expected;
+  };
+  const Case cases[] = {
+      {"empty text", "", 0},
+      {"none", filler, 0},
+      {"each one", "AB C-D <A NAME=" + filler, 7},
+      {"at the very end", filler + "C-D", 2},
+      {"cut off by the end", filler + "C-", 0},
+      {"last byte at another distance", filler + "C--D" + filler, 0},
+      {"first and last bytes alone decide", filler + "C+D" + filler, 2},
+      {"across two blocks", std::string(15, '.') + "<A NAME=" + filler, 4},
+      {"after the blocks", filler + filler + "AB", 1},
+      {"trail bytes are bytes like others", "\x83" "AB" + filler, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(sjis::MayHold(c.Text, patterns, 0), c.Expected);
+  }
+}
+
+TEST(ShiftJisTest, MayHoldStopsAtThePatternsAskedFor) {
+  static constexpr std::array<std::string_view, 2> patterns = {"AB", "C-D"};
+  for (const std::size_t before : {0, 20, 70}) {
+    SCOPED_TRACE(before);
+    const std::string text = std::string(before, '.') + "AB" + std::string(40, '.') + "C-D";
+    EXPECT_EQ(sjis::MayHold(text, patterns, 0), 3u);
+    EXPECT_EQ(sjis::MayHold(text, patterns, 1) & 1u, 1u);
+    // Nothing to stop at: the whole text is looked at.
+    EXPECT_EQ(sjis::MayHold(text.substr(before + 2), patterns, 1), 2u);
+  }
 }
 
 struct TRemoveCase {
