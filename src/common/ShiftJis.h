@@ -44,22 +44,36 @@ std::size_t FindChar(std::string_view text, std::string_view pattern, std::size_
 // The last place of byte in text.
 std::size_t FindLastByte(std::string_view text, char byte);
 
-// True when text holds spelling at at. Spellings are short: eight bytes at a time without a
-// call beats memcmp.
+namespace detail {
+
+// The bytes of one word at a and at b compared as one number.
+template <typename TWord>
+bool SameWord(const char* a, const char* b) {
+  TWord x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+
+} // namespace detail
+
+// True when text holds spelling at at. Spellings are short: a few word compares, the last two
+// overlapping, without a call, beat memcmp.
 inline bool SpeltAt(std::string_view text, std::size_t at, std::string_view spelling) {
-  if (at > text.size() || text.size() - at < spelling.size()) return false;
+  const std::size_t count = spelling.size();
+  if (at > text.size() || text.size() - at < count) return false;
   const char* a = text.data() + at;
   const char* b = spelling.data();
-  std::size_t count = spelling.size();
-  for (; count >= 8; a += 8, b += 8, count -= 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
+  if (count >= 8) {
+    for (std::size_t k = 0; k + 8 < count; k += 8)
+      if (!detail::SameWord<std::uint64_t>(a + k, b + k)) return false;
+    return detail::SameWord<std::uint64_t>(a + count - 8, b + count - 8);
   }
-  for (; count > 0; ++a, ++b, --count)
-    if (*a != *b) return false;
-  return true;
+  if (count >= 4)
+    return detail::SameWord<std::uint32_t>(a, b) && detail::SameWord<std::uint32_t>(a + count - 4, b + count - 4);
+  if (count >= 2)
+    return detail::SameWord<std::uint16_t>(a, b) && detail::SameWord<std::uint16_t>(a + count - 2, b + count - 2);
+  return count == 0 || *a == *b;
 }
 
 // Calls visit(at) for every place of byte in text, in ascending order: one pass instead of a

@@ -166,6 +166,24 @@ TEST(ShiftJisTest, FindLastByte) {
   }
 }
 
+TEST(ShiftJisTest, SpeltAtComparesEveryByte) {
+  // Each length is compared in words of its own sizes; a difference in any byte must show.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t length = 0; length <= 20; ++length) {
+    SCOPED_TRACE(length);
+    const std::string spelling = letters.substr(0, length);
+    const std::string text = "<<" + spelling + ">>";
+    EXPECT_TRUE(sjis::SpeltAt(text, 2, spelling));
+    EXPECT_EQ(sjis::SpeltAt(text, 1, spelling), length == 0);
+    EXPECT_EQ(sjis::SpeltAt(text, text.size() - length + 1, spelling), false);
+    for (std::size_t k = 0; k < length; ++k) {
+      std::string changed = text;
+      changed[2 + k] = '\x82';
+      EXPECT_FALSE(sjis::SpeltAt(changed, 2, spelling)) << "byte " << k;
+    }
+  }
+}
+
 TEST(ShiftJisTest, ForEachByteVisitsEveryPlaceInOrder) {
   struct Case {
     const char* Name;
