@@ -1,6 +1,8 @@
 #include "ShiftJis.h"
 
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -136,6 +138,12 @@ TCaselessPattern::TCaselessPattern(std::string_view pattern)
     Upper[i] = AsciiUpper(Pattern[i]);
     Folds = true;
   }
+  if (Pattern.size() > 8) return;
+  for (std::size_t i = 0; i < Pattern.size(); ++i) {
+    const std::uint64_t fold = FoldMask[i] != '\0' ? 0x20 : 0;
+    LowerWord |= (Byte(Upper[i]) | fold) << (8 * i);
+    FoldBits |= fold << (8 * i);
+  }
 }
 
 std::size_t TCaselessPattern::FindIn(std::string_view text, std::size_t from) const {
@@ -151,6 +159,12 @@ std::size_t TCaselessPattern::FindMatch(std::string_view text, std::size_t from)
 
 bool TCaselessPattern::MatchesAt(std::string_view text, std::size_t at) const {
   if (at > text.size() || text.size() - at < Pattern.size()) return false;
+  if (!Pattern.empty() && Pattern.size() <= 8 && text.size() - at >= 8 && std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t kept = Pattern.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * Pattern.size())) - 1;
+    return ((word | FoldBits) & kept) == LowerWord;
+  }
   for (std::size_t k = 0; k < Pattern.size(); ++k)
     if ((FoldMask[k] != '\0' ? AsciiUpper(text[at + k]) : text[at + k]) != Upper[k]) return false;
   return true;

@@ -159,6 +159,10 @@ private:
   std::string FoldMask; // 1 where the pattern byte is a single-byte letter
   std::string Upper;    // the pattern with those letters in upper case
   bool Folds = false;   // the pattern has such a letter
+  // A pattern of at most eight bytes as one word: the pattern with its letters in lower case,
+  // and 0x20 at each letter. A text's word with those bits set equals it where the pattern
+  // matches, since only a letter and its other case differ from each other in that bit alone.
+  std::uint64_t LowerWord = 0, FoldBits = 0;
 };
 
 std::size_t FindCaseless(std::string_view text, std::string_view pattern, std::size_t from = 0);

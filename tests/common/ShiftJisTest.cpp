@@ -66,6 +66,39 @@ TEST(ShiftJisTest, CaselessPatternFindMatchIgnoresAlignment) {
   EXPECT_EQ(npos, pattern.FindIn(text));
 }
 
+TEST(ShiftJisTest, CaselessPatternMatchesAtInEveryCase) {
+  // Short patterns are compared as one word where eight bytes remain, byte by byte nearer the
+  // end; both must agree. Bytes that differ from a letter in bit 0x20 alone are no letters.
+  struct Case {
+    const char* Name;
+    std::string Pattern;
+    std::string Candidate;
+    bool Expected;
+  };
+  const Case cases[] = {
+      {"same", "<FONT", "<FONT", true},
+      {"lower case", "<FONT", "<font", true},
+      {"mixed case", "<BR>", "<bR>", true},
+      {"other letter", "<BR>", "<BT>", false},
+      {"control byte one bit from a letter", "<P>", "<\x10>", false},
+      {"bracket one bit from a letter", "<P>", "<p\x1E", false},
+      {"digit one bit from a bracket", "<P>", "\x1Cp>", false},
+      {"trail byte is compared exactly", std::string(KatakanaA) + "B", "\x83" "ab", false},
+      {"single-byte letter after it folds", std::string(KatakanaA) + "B", std::string(KatakanaA) + "b", true},
+      {"eight bytes", "ABCDEFGH", "abcdEFgh", true},
+      {"eight bytes, last differs", "ABCDEFGH", "abcdEFgi", false},
+      {"longer than a word", "ABCDEFGHIJ", "abcdefghij", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const sjis::TCaselessPattern pattern(c.Pattern);
+    EXPECT_EQ(pattern.MatchesAt(c.Candidate, 0), c.Expected);
+    EXPECT_EQ(pattern.MatchesAt(c.Candidate + std::string(8, '.'), 0), c.Expected);
+    EXPECT_EQ(pattern.MatchesAt("." + c.Candidate + std::string(8, '.'), 1), c.Expected);
+    EXPECT_FALSE(pattern.MatchesAt(c.Candidate.substr(0, c.Candidate.size() - 1), 0));
+  }
+}
+
 TEST(ShiftJisTest, SearchesStartAtFrom) {
   EXPECT_EQ(3u, sjis::FindBytes("abcabc", "abc", 1));
   EXPECT_EQ(npos, sjis::FindBytes("abc", "abc", 4));
