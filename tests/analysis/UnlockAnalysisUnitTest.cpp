@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "BrelmErrors.h"
 #include "ResultFileFixtures.h"
@@ -141,6 +143,37 @@ TEST_F(ResultFileScan, DeletionNoticeOnAnEventLineIsNotSeen) {
   Scan(Lines({Event(AliceOpens), AliceSection + Event(BobOpens) + "<b>" + std::string(fx::Alice) +
                                      std::string(fx::DeletionNotice)}));
   ExpectRecords(Records, {WithStatus(Expected(AliceOpens), 10, 15, 4, 30), Expected(BobOpens)});
+}
+
+TEST_F(ResultFileScan, MarkersAreSpeltWholeOrNotAtAll) {
+  // Each near miss keeps the marker's first and last bytes at their distance.
+  std::string nearNotice(fx::DeletionNotice), nearInvitation = fx::InvitationLine("rep_12.html");
+  nearNotice[4] = 'x';
+  nearInvitation[3 + fx::Bob.size() + 4] = 'x';
+  std::string lowerSection = AliceSection, nearSection = fx::StatusSection("END09", fx::Alice, "99", "99", "9", "99");
+  lowerSection.replace(0, 8, "<a name=");
+  nearSection.replace(0, 8, "<A NAMX=");
+  struct Case {
+    const char* Name;
+    std::string Line;
+    std::vector<TUnlockAnalysis> Expected;
+  };
+  const Case cases[] = {
+      {"deletion notice", "<b>" + std::string(fx::Bob) + std::string(fx::DeletionNotice),
+       {WithStatus(Expected(AliceOpens), 0, 15, 4, 30)}},
+      {"nearly a deletion notice", "<b>" + std::string(fx::Bob) + nearNotice,
+       {WithStatus(Expected(AliceOpens), 10, 15, 4, 30)}},
+      {"nearly an invitation", nearInvitation, {WithStatus(Expected(AliceOpens), 10, 15, 4, 30)}},
+      {"nearly a section anchor", nearSection, {WithStatus(Expected(AliceOpens), 10, 15, 4, 30)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Scan(Lines({Event(AliceOpens), AliceSection + c.Line}));
+    ExpectRecords(Records, c.Expected);
+  }
+  // An anchor in lower case opens a section all the same.
+  Scan(Lines({Event(AliceOpens), lowerSection}));
+  ExpectRecords(Records, {WithStatus(Expected(AliceOpens), 10, 15, 4, 30)});
 }
 
 TEST_F(ResultFileScan, InvitationPointsEveryRecordAtTheLinkedFileAndEndsReading) {
