@@ -98,7 +98,9 @@ TEST(PathsTest, UserCacheFolderFollowsTheXdgRules) {
     const TEnvironmentValue cache("XDG_CACHE_HOME", c.XdgCacheHome), homeValue("HOME", c.Home);
     EXPECT_EQ(UserCacheFolder(), c.Expected);
     // Created when missing, the base folder too.
-    if (!c.Expected.empty()) EXPECT_TRUE(IsFolder(c.Expected));
+    if (!c.Expected.empty()) {
+      EXPECT_TRUE(IsFolder(c.Expected));
+    }
   }
 }
 #endif
