@@ -160,7 +160,6 @@ private:
   std::size_t Next = 0;
 };
 
-
 // NormalizeCase with "<P>", then "<BR>", then "<FONT", in one visit of each "<" instead of three
 // passes. Each tag holds one "<", at its start, so matches never overlap, and a rewrite changes
 // only letter case, which makes or breaks no match of another tag: the result is the same.

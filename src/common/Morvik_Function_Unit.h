@@ -38,8 +38,8 @@ struct TCsvLine {
 
 // Adds fields to a line, or to lines one after another, written straight into their bytes.
 // Room is made for many fields at a time, and what was not used is given back when the writer
-// goes, so a line of many fields costs about one copy of its bytes. The common fields are written inline: a line is written
-// for every event.
+// goes, so a line of many fields costs about one copy of its bytes. The common fields are
+// written inline: a line is written for every event.
 class TCsvFieldWriter {
 public:
   // quoteChar is '\'', '"' or 0 for bare text fields.
