@@ -57,15 +57,14 @@ private:
 
 // The first occurrence of a marker at or after the cursor. The cursor only moves forward, so
 // an answer stays right until the cursor passes it; remembering it keeps a line of many events
-// from being searched to its end once per event.
+// from being searched to its end once per event. Each marker has a search of its own.
+template <const std::string_view& Marker>
 class TMarkerFinder {
 public:
-  explicit TMarkerFinder(std::string_view marker) : Marker(marker) {}
-
   std::size_t Find(const TCursor& cursor) {
     const std::size_t from = cursor.Position();
     if (!Searched || from < SearchedFrom || (Found != npos && Found < from)) {
-      Found = sjis::FindBytes(cursor.Whole(), Marker, from);
+      Found = sjis::FindBytesOf<Marker>(cursor.Whole(), from);
       SearchedFrom = from;
       Searched = true;
     }
@@ -82,7 +81,6 @@ public:
   }
 
 private:
-  std::string_view Marker;
   bool Searched = false;
   std::size_t SearchedFrom = 0;
   std::size_t Found = npos;
@@ -91,8 +89,11 @@ private:
 // The case-insensitive character search for the next chest-opening sentence, counted from the
 // cursor. Character boundaries depend on where the text starts, so a remembered answer is
 // reused only while no match rejected for its alignment lies ahead of the cursor and the
-// answer's own alignment does not depend on the cursor.
+// answer's own alignment does not depend on the cursor. The sentence holds no single-byte
+// letter, so the search blind to letter case is a byte search that checks alignment.
 class TChestSentenceFinder {
+  static_assert(sjis::NextFoldedLetter(cp932::ChestOpened) == npos);
+
 public:
   std::size_t Find(const TCursor& cursor) {
     const std::size_t from = cursor.Position();
@@ -105,7 +106,8 @@ public:
     LastRejected = npos;
     Found = npos;
     const std::string_view whole = cursor.Whole();
-    for (std::size_t at = Pattern.FindMatch(whole, from); at != npos; at = Pattern.FindMatch(whole, at + 1)) {
+    for (std::size_t at = sjis::FindBytesOf<cp932::ChestOpened>(whole, from); at != npos;
+         at = sjis::FindBytesOf<cp932::ChestOpened>(whole, at + 1)) {
       std::size_t run = at;
       while (run > from && sjis::IsLeadByte(static_cast<unsigned char>(whole[run - 1]))) --run;
       if ((at - run) % 2 == 0) {
@@ -118,16 +120,11 @@ public:
     return Found;
   }
 
-  // True when the last answer is also the first byte-exact occurrence of the sentence at or
-  // after the place searched from: no match was rejected on the way, and the one found, if
-  // any, is spelt exactly. Every exact occurrence is also a match of the character search.
-  bool FoundExactly(std::string_view whole) const {
-    return Searched && LastRejected == npos &&
-           (Found == npos || whole.substr(Found, cp932::ChestOpened.size()) == cp932::ChestOpened);
-  }
+  // True when the last answer is also the first occurrence of the sentence's bytes at or after
+  // the place searched from: no occurrence was rejected for its alignment on the way.
+  bool FoundFirst() const { return Searched && LastRejected == npos; }
 
 private:
-  inline static const sjis::TCaselessPattern Pattern{cp932::ChestOpened};
   bool Searched = false;
   std::size_t SearchedFrom = 0;
   std::size_t Found = npos;
@@ -221,8 +218,13 @@ bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
       sjis::FindBytes(beforeFirst, cp932::FontStart) != npos)
     return false;
 
-  TMarkerFinder tooLow(cp932::TrapLevelTooLow), chestOpened(cp932::ChestOpened), levelMark(cp932::LevelMark),
-      chest(cp932::Chest), trapEnd(cp932::TrapEnd), chance(cp932::DisarmChance), itemObtained(cp932::ItemObtained);
+  TMarkerFinder<cp932::TrapLevelTooLow> tooLow;
+  TMarkerFinder<cp932::ChestOpened> chestOpened;
+  TMarkerFinder<cp932::LevelMark> levelMark;
+  TMarkerFinder<cp932::Chest> chest;
+  TMarkerFinder<cp932::TrapEnd> trapEnd;
+  TMarkerFinder<cp932::DisarmChance> chance;
+  TMarkerFinder<cp932::ItemObtained> itemObtained;
   TChestSentenceFinder nextEvent;
   std::size_t lastCloseFrom = npos, lastCloseItem = npos, lastClose = npos;
   const std::size_t textLimit = 2 * text.size() + RecordTextSlack;
@@ -231,7 +233,7 @@ bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
   // The search for the next event answers the search that starts the next round, most times.
   const auto moreEvents = [&] {
     const std::size_t next = nextEvent.Find(cursor);
-    if (nextEvent.FoundExactly(cursor.Whole())) chestOpened.Remember(cursor.Position(), next);
+    if (nextEvent.FoundFirst()) chestOpened.Remember(cursor.Position(), next);
     return next != npos;
   };
 

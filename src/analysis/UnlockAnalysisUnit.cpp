@@ -89,12 +89,12 @@ private:
   }
 
   void ApplyDeletionNotice() {
-    if (Records.empty() || sjis::FindBytes(Line, cp932::DeletionNotice) == npos) return;
+    if (Records.empty() || sjis::FindBytesOf<cp932::DeletionNotice>(Line) == npos) return;
     for (TUnlockAnalysis& record : Records) record.ENo = 0;
   }
 
   bool ApplyPartyInvitation() {
-    if (Records.empty() || sjis::FindBytes(Line, cp932::PartyInvitation) == npos) return false;
+    if (Records.empty() || sjis::FindBytesOf<cp932::PartyInvitation>(Line) == npos) return false;
     const std::string_view line = Line;
     const std::size_t link = sjis::FindBytes(line, "rep_");
     const std::string_view fromLink = line.substr(link == npos ? 0 : link);

@@ -13,63 +13,13 @@ namespace {
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The bytes that one byte of a pattern can match: exactly Value, or, for a letter compared
-// without regard to case, Value and its upper-case form (Value is then lower case).
-struct TByteTest {
-  char Value;
-  bool EitherCase;
-};
-
-TByteTest TestFor(char upper, bool folds) {
-  if (folds && upper >= 'A' && upper <= 'Z') return {static_cast<char>(upper | 0x20), true};
-  return {upper, false};
-}
-
-bool Passes(char c, TByteTest test) { return (test.EitherCase ? static_cast<char>(c | 0x20) : c) == test.Value; }
-
-// The first start at or after from of a pattern of the given length whose first and last
-// bytes pass their tests and that confirm(start) accepts. Every match passes both tests, so
-// confirm sees every match; the tests only spare it most other places. Sixteen starts are
-// tested at a time where the processor allows, which keeps the searches of long lines fast.
-// Folds is false when neither test folds, which spares the plain byte search the folding.
-template <bool Folds, typename TConfirm>
-std::size_t FindCandidate(std::string_view text, std::size_t length, TByteTest first, TByteTest last, std::size_t from,
-                          TConfirm confirm) {
-  if (length == 0 || from > text.size() || text.size() - from < length) return npos;
-  const char* data = text.data();
-  const std::size_t starts = text.size() - length + 1;
-  std::size_t at = from;
-#if defined(__SSE2__)
-  const __m128i firstValue = _mm_set1_epi8(first.Value), lastValue = _mm_set1_epi8(last.Value);
-  for (; starts - at >= 16; at += 16) {
-    __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    __m128i lastBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
-    if constexpr (Folds) {
-      firstBytes = _mm_or_si128(firstBytes, _mm_set1_epi8(first.EitherCase ? 0x20 : 0));
-      lastBytes = _mm_or_si128(lastBytes, _mm_set1_epi8(last.EitherCase ? 0x20 : 0));
-    }
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(firstBytes, firstValue), _mm_cmpeq_epi8(lastBytes, lastValue))));
-    for (; mask != 0; mask &= mask - 1) {
-      const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
-      if (confirm(candidate)) return candidate;
-    }
-  }
-#endif
-  for (; at < starts; ++at)
-    if (Passes(data[at], first) && Passes(data[at + length - 1], last) && confirm(at)) return at;
-  return npos;
-}
-
 // The first place at or after from where the text holds upper, comparing the text's bytes in
 // upper case where folds(k) is true for the pattern byte k. upper is upper case there.
 template <typename TFolds>
 std::size_t FindFolded(std::string_view text, std::string_view upper, TFolds folds, std::size_t from) {
   if (upper.empty()) return npos;
   const std::size_t last = upper.size() - 1;
-  return FindCandidate<true>(text, upper.size(), TestFor(upper[0], folds(0)), TestFor(upper[last], folds(last)), from,
+  return detail::FindCandidate<true>(text, upper.size(), detail::TestFor(upper[0], folds(0)), detail::TestFor(upper[last], folds(last)), from,
                        [&](std::size_t at) {
                          for (std::size_t k = 0; k < upper.size(); ++k)
                            if ((folds(k) ? AsciiUpper(text[at + k]) : text[at + k]) != upper[k]) return false;
@@ -109,10 +59,7 @@ bool IsCharBoundary(std::string_view text, std::size_t pos) {
 }
 
 std::size_t FindBytes(std::string_view text, std::string_view pattern, std::size_t from) {
-  if (pattern.empty()) return npos;
-  const std::size_t middle = pattern.size() < 2 ? 0 : pattern.size() - 2;
-  return FindCandidate<false>(text, pattern.size(), {pattern.front(), false}, {pattern.back(), false}, from,
-                              [&](std::size_t at) { return SpeltAt(text, at + 1, pattern.substr(1, middle)); });
+  return detail::FindSpelling(text, pattern, from);
 }
 
 std::size_t FindBytesUpper(std::string_view text, std::string_view upperPattern, std::size_t from) {
@@ -127,13 +74,7 @@ std::size_t FindChar(std::string_view text, std::string_view pattern, std::size_
 
 TCaselessPattern::TCaselessPattern(std::string_view pattern)
     : Pattern(pattern), FoldMask(pattern.size(), '\0'), Upper(pattern) {
-  // Trail bytes never fold, even where they look like letters.
-  for (std::size_t i = 0; i < Pattern.size(); ++i) {
-    if (IsLeadByte(Byte(Pattern[i])) && i + 1 < Pattern.size()) {
-      ++i;
-      continue;
-    }
-    if (!IsAsciiLetter(Pattern[i])) continue;
+  for (std::size_t i = NextFoldedLetter(Pattern); i != npos; i = NextFoldedLetter(Pattern, i + 1)) {
     FoldMask[i] = '\1';
     Upper[i] = AsciiUpper(Pattern[i]);
     Folds = true;

@@ -22,7 +22,19 @@ namespace sjis {
 inline constexpr std::size_t npos = std::string_view::npos;
 
 // True for bytes that may start a double-byte character (0x81-0x9F, 0xE0-0xFC).
-inline bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+constexpr bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+// The first single-byte ASCII letter of pattern at or after from (a character boundary), or
+// npos: the bytes that the case-insensitive character search folds. Trail bytes never fold,
+// even where they look like letters.
+constexpr std::size_t NextFoldedLetter(std::string_view pattern, std::size_t from = 0) {
+  for (std::size_t i = from; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < pattern.size()) ++i;
+    else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return i;
+  }
+  return npos;
+}
 
 // ASCII letters only; every other byte, trail bytes included, stays as it is.
 inline char AsciiUpper(char byte) { return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - ('a' - 'A')) : byte; }
@@ -74,6 +86,73 @@ inline bool SpeltAt(std::string_view text, std::size_t at, std::string_view spel
   if (count >= 2)
     return detail::SameWord<std::uint16_t>(a, b) && detail::SameWord<std::uint16_t>(a + count - 2, b + count - 2);
   return count == 0 || *a == *b;
+}
+
+namespace detail {
+
+// The bytes that one byte of a pattern can match: exactly Value, or, for a letter compared
+// without regard to case, Value and its upper-case form (Value is then lower case).
+struct TByteTest {
+  char Value;
+  bool EitherCase;
+};
+
+inline TByteTest TestFor(char upper, bool folds) {
+  if (folds && upper >= 'A' && upper <= 'Z') return {static_cast<char>(upper | 0x20), true};
+  return {upper, false};
+}
+
+inline bool Passes(char c, TByteTest test) { return (test.EitherCase ? static_cast<char>(c | 0x20) : c) == test.Value; }
+
+// The first start at or after from of a pattern of the given length whose first and last
+// bytes pass their tests and that confirm(start) accepts. Every match passes both tests, so
+// confirm sees every match; the tests only spare it most other places. Sixteen starts are
+// tested at a time where the processor allows, which keeps the searches of long lines fast.
+// Folds is false when neither test folds, which spares the plain byte search the folding.
+template <bool Folds, typename TConfirm>
+[[gnu::always_inline]] inline std::size_t FindCandidate(std::string_view text, std::size_t length, TByteTest first, TByteTest last, std::size_t from,
+                          TConfirm confirm) {
+  if (length == 0 || from > text.size() || text.size() - from < length) return npos;
+  const char* data = text.data();
+  const std::size_t starts = text.size() - length + 1;
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i firstValue = _mm_set1_epi8(first.Value), lastValue = _mm_set1_epi8(last.Value);
+  for (; starts - at >= 16; at += 16) {
+    __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    __m128i lastBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
+    if constexpr (Folds) {
+      firstBytes = _mm_or_si128(firstBytes, _mm_set1_epi8(first.EitherCase ? 0x20 : 0));
+      lastBytes = _mm_or_si128(lastBytes, _mm_set1_epi8(last.EitherCase ? 0x20 : 0));
+    }
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(firstBytes, firstValue), _mm_cmpeq_epi8(lastBytes, lastValue))));
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
+      if (confirm(candidate)) return candidate;
+    }
+  }
+#endif
+  for (; at < starts; ++at)
+    if (Passes(data[at], first) && Passes(data[at + length - 1], last) && confirm(at)) return at;
+  return npos;
+}
+
+// FindBytes itself; inline, so that a pattern known where it is called makes a search without
+// a call, its bytes and length constants.
+[[gnu::always_inline]] inline std::size_t FindSpelling(std::string_view text, std::string_view pattern, std::size_t from) {
+  if (pattern.empty()) return npos;
+  return FindCandidate<false>(text, pattern.size(), {pattern.front(), false}, {pattern.back(), false}, from,
+                              [&](std::size_t at) { return SpeltAt(text, at, pattern); });
+}
+
+} // namespace detail
+
+// FindBytes for a pattern fixed at compile time, such as a marker the parsers look for many
+// times a line: the search is built for that pattern.
+template <const std::string_view& Pattern>
+std::size_t FindBytesOf(std::string_view text, std::size_t from = 0) {
+  return detail::FindSpelling(text, Pattern, from);
 }
 
 // Calls visit(at) for every place of byte in text, in ascending order: one pass instead of a

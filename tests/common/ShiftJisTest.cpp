@@ -174,6 +174,69 @@ TEST(ShiftJisTest, SearchesOfLongTextsAgreeWithAPlainSearch) {
   }
 }
 
+// Patterns fixed at compile time, of the lengths that take each path of the comparison.
+constexpr std::string_view OneByte = "<";
+constexpr std::string_view TwoBytes = "\x82\xCD";
+constexpr std::string_view FiveBytes = "\x82\xCD" "AB=";
+constexpr std::string_view EightBytes = "<aAbB=\x82\xCD";
+constexpr std::string_view EighteenBytes = "x\x82\xCD<>aAbB=x\x82\xCD<>aAb";
+
+template <const std::string_view& Pattern>
+void ExpectFindBytesOfAgreesWithAPlainSearch(std::mt19937& random) {
+  const std::string alphabet = std::string(Pattern) + "x";
+  for (int round = 0; round < 100; ++round) {
+    std::string text;
+    const std::size_t length = random() % 70;
+    // The pattern, the pattern with one byte changed, and single bytes of it.
+    while (text.size() < length) {
+      std::string piece(Pattern);
+      switch (random() % 4) {
+      case 0: break;
+      case 1: piece[random() % piece.size()] = 'x'; break;
+      default: piece = alphabet[random() % alphabet.size()]; break;
+      }
+      text += piece;
+    }
+    for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+      SCOPED_TRACE(testing::Message() << "pattern " << Pattern << ", text " << text << ", from " << from);
+      ASSERT_EQ(from > text.size() ? npos : text.find(Pattern, from), sjis::FindBytesOf<Pattern>(text, from));
+    }
+  }
+}
+
+TEST(ShiftJisTest, FindBytesOfAgreesWithAPlainSearch) {
+  std::mt19937 random(11);
+  ExpectFindBytesOfAgreesWithAPlainSearch<OneByte>(random);
+  ExpectFindBytesOfAgreesWithAPlainSearch<TwoBytes>(random);
+  ExpectFindBytesOfAgreesWithAPlainSearch<FiveBytes>(random);
+  ExpectFindBytesOfAgreesWithAPlainSearch<EightBytes>(random);
+  ExpectFindBytesOfAgreesWithAPlainSearch<EighteenBytes>(random);
+}
+
+TEST(ShiftJisTest, NextFoldedLetterSkipsDoubleByteCharacters) {
+  struct TCase {
+    const char* Name;
+    std::string_view Pattern;
+    std::size_t From;
+    std::size_t Expected;
+  };
+  constexpr TCase cases[] = {
+      {"first letter", "<aB", 0, 1},
+      {"from a later place", "<aB", 2, 2},
+      {"no letter", "<>=1", 0, npos},
+      {"trail byte that looks like a letter", "\x83" "A", 0, npos},
+      {"letter after a double-byte character", "\x83" "Ab", 0, 2},
+      {"lead byte at the end is a byte of its own", "x\x83", 1, npos},
+      {"letter after a lead byte at the end", "\x83", 0, npos},
+      {"from past the end", "ab", 3, npos},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Expected, sjis::NextFoldedLetter(c.Pattern, c.From));
+  }
+  static_assert(sjis::NextFoldedLetter("\x95\xF3\x94\xA0\x82\xF0\x8AJ") == npos);
+}
+
 TEST(ShiftJisTest, FindLastByte) {
   struct Case {
     const char* Name;
