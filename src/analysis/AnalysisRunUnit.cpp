@@ -1,6 +1,7 @@
 #include "AnalysisRunUnit.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +21,10 @@
 namespace {
 
 enum TColumn { ResultFile, Character, ENo, Level, TrapLevel, Dexterity, BoxLevel, TrapType, Probability, Result, Contents, Date };
+
+// The columns in the order of the catalogue, which most runs keep.
+constexpr std::array<int, 12> CatalogueOrder = {ResultFile, Character, ENo,         Level,  TrapLevel, Dexterity,
+                                                BoxLevel,   TrapType,  Probability, Result, Contents,  Date};
 
 int ColumnIndex(const std::string& name) {
   const auto& names = ColumnNames();
@@ -146,8 +151,11 @@ private:
     }
     const std::string fileNameField = CsvTextField(NativeToCp932(ResultFiles[index]), Options.QuoteChar);
     TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar);
+    const bool inCatalogueOrder =
+        std::equal(OutputColumns.begin(), OutputColumns.end(), CatalogueOrder.begin(), CatalogueOrder.end());
     for (const TUnlockAnalysis& record : file.Records) {
-      AddLine(fields, record, LineEvent(record, file.LinkedStatus), fileNameField);
+      if (inCatalogueOrder) AddLine(fields, CatalogueOrder, record, LineEvent(record, file.LinkedStatus), fileNameField);
+      else AddLine(fields, OutputColumns, record, LineEvent(record, file.LinkedStatus), fileNameField);
       file.LineEnds.push_back(fields.EndLine());
     }
   }
@@ -181,10 +189,14 @@ private:
             r.Unlocked};
   }
 
-  // Writes the record's line through fields. The texts that many lines share come formatted.
-  void AddLine(TCsvFieldWriter& fields, const TUnlockAnalysis& r, const TDisarmEvent& event,
+  // Writes the record's line through fields, its fields in order. The texts that many lines share
+  // come formatted. An order known at compile time unrolls into straight code: a jump to each
+  // field's case, which the processor keeps mispredicting, costs more than the field.
+  template <typename TOrder>
+  void AddLine(TCsvFieldWriter& fields, const TOrder& order, const TUnlockAnalysis& r, const TDisarmEvent& event,
                const std::string& fileNameField) const {
-    for (int column : OutputColumns) {
+#pragma GCC unroll 12
+    for (int column : order) {
       switch (column) {
       case ResultFile: fields.AddFormatted(fileNameField); break;
       case Character: fields.AddText(r.CharaName); break;
