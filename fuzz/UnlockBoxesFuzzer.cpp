@@ -1,5 +1,6 @@
-// ParseUnlockBoxes and ParseCalendarDate on one line, against their literal forms: the same
-// records, the same rest of the line and the same conversion error.
+// ParseUnlockBoxes (through one parser kept for every input) and ParseCalendarDate on one line,
+// against their literal forms: the same records, the same rest of the line and the same
+// conversion error.
 #include <optional>
 #include <string>
 
@@ -37,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TBrelmUnlockBoxList boxes, expectedBoxes;
   bool found = false, expectedFound = false;
   std::optional<std::string> error, expectedError;
+  // One parser for every input, as a file's scan keeps one for all its lines.
+  static TUnlockBoxParser parser;
   try {
-    found = ParseUnlockBoxes(text, boxes);
+    found = parser.Parse(text, boxes);
   } catch (const EConvertError& e) {
     error = e.what();
   }

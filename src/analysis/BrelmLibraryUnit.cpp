@@ -133,10 +133,11 @@ private:
 };
 
 // The places of one tag in a text, in ascending order, for a cursor that only moves forward:
-// a look-up instead of a search of the text after every event.
+// a look-up instead of a search of the text after every event. The list is the caller's, kept
+// from one text to the next, and emptied here.
 class TTagPlaces {
 public:
-  explicit TTagPlaces(std::string_view tag) : Tag(tag) {}
+  TTagPlaces(std::string_view tag, std::vector<std::size_t>& places) : Tag(tag), Places(places) { Places.clear(); }
 
   void Add(std::size_t at) { Places.push_back(at); }
 
@@ -153,7 +154,7 @@ public:
 
 private:
   std::string_view Tag;
-  std::vector<std::size_t> Places;
+  std::vector<std::size_t>& Places;
   std::size_t Next = 0;
 };
 
@@ -204,8 +205,10 @@ void ClearCharaList(TBrelmCharaList* list) {
   if (list != nullptr) list->clear();
 }
 
-bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
-  TTagPlaces paragraph(cp932::Paragraph), lineBreak(cp932::LineBreak);
+bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) { return TUnlockBoxParser().Parse(text, boxes); }
+
+bool TUnlockBoxParser::Parse(std::string& text, TBrelmUnlockBoxList& boxes) {
+  TTagPlaces paragraph(cp932::Paragraph, ParagraphPlaces), lineBreak(cp932::LineBreak, LineBreakPlaces);
   NormalizeTags(text, paragraph, lineBreak);
   ClearUnlockBoxList(&boxes);
 

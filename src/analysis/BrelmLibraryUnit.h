@@ -49,6 +49,16 @@ inline constexpr std::size_t RecordTextSlack = std::size_t{16} << 20;
 // plus RecordTextSlack raise std::length_error.
 bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes);
 
+// ParseUnlockBoxes for the lines of a file, one after another: the lists of tag places that a
+// line needs are kept for the next line instead of being made anew.
+class TUnlockBoxParser {
+public:
+  bool Parse(std::string& text, TBrelmUnlockBoxList& boxes);
+
+private:
+  std::vector<std::size_t> ParagraphPlaces, LineBreakPlaces;
+};
+
 // year * 100 + month of a "アストローナ暦" date, or 0 when none can be read.
 std::int32_t ParseCalendarDate(std::string& text);
 

@@ -61,7 +61,7 @@ private:
     if (sjis::FindChar(Line, cp932::ChestOpened) == npos) return;
     bool parsed = false;
     try {
-      parsed = ParseUnlockBoxes(Line, Boxes);
+      parsed = Parser.Parse(Line, Boxes);
     } catch (const std::length_error&) {
       RaiseTooLarge();
     }
@@ -124,6 +124,7 @@ private:
   TGatheredTable Gathered;
   std::int32_t Year = 0;
   std::int32_t Month = 0;
+  TUnlockBoxParser Parser;
   TBrelmUnlockBoxList Boxes;
   TCollectedNames Names;
   std::size_t BytesRead = 0;       // of the lines read outside status sections

@@ -237,6 +237,40 @@ TEST(ParseUnlockBoxesTest, MissingLineBreakMakesAnEmptyProbability) {
   EXPECT_EQ((std::vector<TBoxFields>{{Alice, 3, Mimic, 0, false, ""}}), Fields(boxes));
 }
 
+// A parser keeps its lists of tag places from line to line: nothing of an earlier line, also
+// one that failed, may be seen in a later one.
+TEST(ParseUnlockBoxesTest, ParserReadsLineAfterLineAsIfEachWereTheFirst) {
+  const std::string manyEvents = EventLine({}) + EventLine({.Name = Bob, .Level = "12"}) + EventLine({.Level = "7"});
+  // Its paragraphs and line breaks lie where the long line had some, at other distances.
+  const std::string shortLine = "x<P>" + EventLine({.Trap = Needle});
+  const std::string lowerCase = ReplaceAll(ReplaceAll(EventLine({.Name = Bob}), "<P>", "<p>"), "<BR>", "<br>");
+  const std::string failing = EventLine({}) + EventLine({.Chance = DisarmChance + "high<BR>"});
+  const std::string lines[] = {manyEvents, shortLine, EventLine({.Chance = PredictionHit}), failing, lowerCase,
+                               manyEvents, EventLine({.Chance = DisarmChance + "85"})};
+  TUnlockBoxParser parser;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    std::string reused = line, fresh = line;
+    TBrelmUnlockBoxList reusedBoxes = StaleBoxes(), freshBoxes = StaleBoxes();
+    std::string reusedError, freshError;
+    bool reusedResult = false, freshResult = false;
+    try {
+      reusedResult = parser.Parse(reused, reusedBoxes);
+    } catch (const EConvertError& error) {
+      reusedError = error.what();
+    }
+    try {
+      freshResult = ParseUnlockBoxes(fresh, freshBoxes);
+    } catch (const EConvertError& error) {
+      freshError = error.what();
+    }
+    EXPECT_EQ(freshResult, reusedResult);
+    EXPECT_EQ(freshError, reusedError);
+    EXPECT_EQ(Fields(freshBoxes), Fields(reusedBoxes));
+    EXPECT_EQ(fresh, reused);
+  }
+}
+
 struct TDateCase {
   const char* Name;
   std::string Text;
