@@ -12,6 +12,9 @@
 #include "LineReader.h"
 
 struct TBrelmUnlockBox {
+  // Member by member: a record is made for every event, and one value-initialised as a whole
+  // would be filled with zeros first.
+  TBrelmUnlockBox() {}
   std::string CharaName;
   std::int32_t BoxLevel = 0;
   std::string TrapType;

@@ -7,6 +7,9 @@
 #include <vector>
 
 struct TUnlockAnalysis {
+  // Member by member: a record is made for every event, and one value-initialised as a whole
+  // would be filled with zeros first.
+  TUnlockAnalysis() {}
   std::int32_t Year = 0;
   std::int32_t Month = 0;
   std::int32_t ENo = 0; // 0: no status; LinkedStatusENo: read it from LinkFile

@@ -79,7 +79,13 @@ std::vector<TBoxFields> Fields(const TBrelmUnlockBoxList& boxes) {
   return fields;
 }
 
-TBrelmUnlockBoxList StaleBoxes() { return {TBrelmUnlockBox{"stale", 9, "stale", 9, true, "stale"}}; }
+TBrelmUnlockBoxList StaleBoxes() {
+  TBrelmUnlockBox stale;
+  stale.CharaName = stale.TrapType = stale.Contents = "stale";
+  stale.BoxLevel = stale.Probability = 9;
+  stale.Unlocked = true;
+  return {stale};
+}
 
 struct TBoxCase {
   const char* Name;
