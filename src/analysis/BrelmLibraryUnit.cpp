@@ -208,9 +208,13 @@ void ClearCharaList(TBrelmCharaList* list) {
 bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) { return TUnlockBoxParser().Parse(text, boxes); }
 
 bool TUnlockBoxParser::Parse(std::string& text, TBrelmUnlockBoxList& boxes) {
+  ClearUnlockBoxList(&boxes);
+  return Parse(text, [&boxes]() -> TBrelmUnlockBox& { return boxes.emplace_back(); });
+}
+
+bool TUnlockBoxParser::Parse(std::string& text, const std::function<TBrelmUnlockBox&()>& newBox) {
   TTagPlaces paragraph(cp932::Paragraph, ParagraphPlaces), lineBreak(cp932::LineBreak, LineBreakPlaces);
   NormalizeTags(text, paragraph, lineBreak);
-  ClearUnlockBoxList(&boxes);
 
   TCursor cursor(text);
   // The first event must open the line's first paragraph, with no font tag before it.
@@ -249,7 +253,7 @@ bool TUnlockBoxParser::Parse(std::string& text, TBrelmUnlockBoxList& boxes) {
       continue;
     }
 
-    TBrelmUnlockBox& box = boxes.emplace_back();
+    TBrelmUnlockBox& box = newBox();
     appended = true;
 
     const std::size_t level = levelMark.Find(cursor);

@@ -57,6 +57,9 @@ bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes);
 class TUnlockBoxParser {
 public:
   bool Parse(std::string& text, TBrelmUnlockBoxList& boxes);
+  // Reads each event into the record that newBox appends to a list of the caller's, such as
+  // records that extend TBrelmUnlockBox; nothing is emptied first.
+  bool Parse(std::string& text, const std::function<TBrelmUnlockBox&()>& newBox);
 
 private:
   std::vector<std::size_t> ParagraphPlaces, LineBreakPlaces;

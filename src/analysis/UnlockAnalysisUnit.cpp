@@ -59,25 +59,24 @@ private:
 
   void TakeEvents() {
     if (sjis::FindChar(Line, cp932::ChestOpened) == npos) return;
-    bool parsed = false;
+    // The events are read straight into records; a line that fails adds none of them.
+    const std::size_t first = Records.size();
     try {
-      parsed = Parser.Parse(Line, Boxes);
-    } catch (const std::length_error&) {
-      RaiseTooLarge();
+      try {
+        Parser.Parse(Line, [this]() -> TBrelmUnlockBox& { return Records.emplace_back(); });
+      } catch (const std::length_error&) {
+        RaiseTooLarge();
+      }
+    } catch (...) {
+      Records.erase(Records.begin() + static_cast<std::ptrdiff_t>(first), Records.end());
+      throw;
     }
-    if (!parsed) return;
-    for (TBrelmUnlockBox& box : Boxes) {
-      RecordTextBytes += box.CharaName.size() + box.TrapType.size() + box.Contents.size();
-      Names.Add(box.CharaName);
-      TUnlockAnalysis& record = Records.emplace_back();
+    for (std::size_t i = first; i < Records.size(); ++i) {
+      TUnlockAnalysis& record = Records[i];
+      RecordTextBytes += record.CharaName.size() + record.TrapType.size() + record.Contents.size();
+      Names.Add(record.CharaName);
       record.Year = Year;
       record.Month = Month;
-      record.CharaName = std::move(box.CharaName);
-      record.BoxLevel = box.BoxLevel;
-      record.Probability = box.Probability;
-      record.Unlocked = box.Unlocked;
-      record.TrapType = std::move(box.TrapType);
-      record.Contents = std::move(box.Contents);
     }
     if (RecordTextBytes > 2 * BytesRead + RecordTextSlack) RaiseTooLarge();
   }
@@ -125,7 +124,6 @@ private:
   std::int32_t Year = 0;
   std::int32_t Month = 0;
   TUnlockBoxParser Parser;
-  TBrelmUnlockBoxList Boxes;
   TCollectedNames Names;
   std::size_t BytesRead = 0;       // of the lines read outside status sections
   std::size_t RecordTextBytes = 0; // of the names, traps and items of the records

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-struct TUnlockAnalysis {
+#include "BrelmLibraryUnit.h"
+
+// An event as the parser reads it, with the file's date and the opener's status.
+struct TUnlockAnalysis : TBrelmUnlockBox {
   // Member by member: a record is made for every event, and one value-initialised as a whole
   // would be filled with zeros first.
   TUnlockAnalysis() {}
@@ -17,12 +20,6 @@ struct TUnlockAnalysis {
   std::int32_t TrapLevel = 0;
   std::int32_t Dexterity = 0;
   std::string LinkFile; // bare file name of another result file
-  std::string CharaName;
-  std::int32_t BoxLevel = 0;
-  std::string TrapType;
-  std::int32_t Probability = 0;
-  bool Unlocked = false;
-  std::string Contents;
 };
 
 using TUnlockAnalysisList = std::vector<TUnlockAnalysis>;
