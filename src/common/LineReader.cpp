@@ -23,16 +23,16 @@ void AppendWithoutCR(std::string& line, const char* from, const char* to) {
 
 } // namespace
 
-TLineReader::TLineReader(const std::string& fileName) : Name(fileName), Buffer(BufferSize) {
+TLineReader::TLineReader(const std::string& fileName) : Name(fileName), Buffer(std::make_unique_for_overwrite<char[]>(BufferSize)) {
   if (!File.OpenForReading(fileName)) throw EInOutError(EInOutError::TOperation::Open, fileName, File.LastError());
 }
 
 TLineReader::TLineReader(const std::string& fileName, TFile file)
-    : Name(fileName), File(std::move(file)), Buffer(BufferSize) {}
+    : Name(fileName), File(std::move(file)), Buffer(std::make_unique_for_overwrite<char[]>(BufferSize)) {}
 
 bool TLineReader::Fill() {
   if (AtEnd) return false;
-  const std::ptrdiff_t got = File.Read(Buffer.data(), Buffer.size());
+  const std::ptrdiff_t got = File.Read(Buffer.get(), BufferSize);
   if (got < 0) throw EInOutError(EInOutError::TOperation::Read, Name, File.LastError());
   Begin = 0;
   End = static_cast<std::size_t>(got);
@@ -44,12 +44,12 @@ bool TLineReader::ReadLine(std::string& line) {
   if (Begin == End && !Fill()) return false;
   line.clear();
   for (;;) {
-    const char* from = Buffer.data() + Begin;
-    const char* to = Buffer.data() + End;
+    const char* from = Buffer.get() + Begin;
+    const char* to = Buffer.get() + End;
     const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
     if (lf != nullptr) {
       AppendWithoutCR(line, from, lf);
-      Begin = static_cast<std::size_t>(lf - Buffer.data()) + 1;
+      Begin = static_cast<std::size_t>(lf - Buffer.get()) + 1;
       break;
     }
     AppendWithoutCR(line, from, to);

@@ -3,8 +3,8 @@
 // of any length is read whole. The file is closed when the reader is destroyed.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "FileSystem.h"
 
@@ -30,7 +30,8 @@ private:
 
   std::string Name;
   TFile File;
-  std::vector<char> Buffer;
+  std::unique_ptr<char[]> Buffer; // not zero-filled: a reader is made for every file
+                                  // and uses only the bytes it has read
   std::size_t Begin = 0; // unread bytes are Buffer[Begin, End)
   std::size_t End = 0;
   bool AtEnd = false;
