@@ -154,8 +154,9 @@ private:
     const bool inCatalogueOrder =
         std::equal(OutputColumns.begin(), OutputColumns.end(), CatalogueOrder.begin(), CatalogueOrder.end());
     for (const TUnlockAnalysis& record : file.Records) {
-      if (inCatalogueOrder) AddLine(fields, CatalogueOrder, record, LineEvent(record, file.LinkedStatus), fileNameField);
-      else AddLine(fields, OutputColumns, record, LineEvent(record, file.LinkedStatus), fileNameField);
+      const TDisarmEvent event = LineEvent(record, file.LinkedStatus);
+      if (inCatalogueOrder) AddLine(fields, CatalogueOrder, record, event, fileNameField);
+      else AddLine(fields, OutputColumns, record, event, fileNameField);
       file.LineEnds.push_back(fields.EndLine());
     }
   }

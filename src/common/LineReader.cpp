@@ -23,7 +23,8 @@ void AppendWithoutCR(std::string& line, const char* from, const char* to) {
 
 } // namespace
 
-TLineReader::TLineReader(const std::string& fileName) : Name(fileName), Buffer(std::make_unique_for_overwrite<char[]>(BufferSize)) {
+TLineReader::TLineReader(const std::string& fileName)
+    : Name(fileName), Buffer(std::make_unique_for_overwrite<char[]>(BufferSize)) {
   if (!File.OpenForReading(fileName)) throw EInOutError(EInOutError::TOperation::Open, fileName, File.LastError());
 }
 

@@ -19,12 +19,13 @@ template <typename TFolds>
 std::size_t FindFolded(std::string_view text, std::string_view upper, TFolds folds, std::size_t from) {
   if (upper.empty()) return npos;
   const std::size_t last = upper.size() - 1;
-  return detail::FindCandidate<true>(text, upper.size(), detail::TestFor(upper[0], folds(0)), detail::TestFor(upper[last], folds(last)), from,
-                       [&](std::size_t at) {
-                         for (std::size_t k = 0; k < upper.size(); ++k)
-                           if ((folds(k) ? AsciiUpper(text[at + k]) : text[at + k]) != upper[k]) return false;
-                         return true;
-                       });
+  return detail::FindCandidate<true>(text, upper.size(), detail::TestFor(upper[0], folds(0)),
+                                     detail::TestFor(upper[last], folds(last)), from, [&](std::size_t at) {
+                                       for (std::size_t k = 0; k < upper.size(); ++k)
+                                         if ((folds(k) ? AsciiUpper(text[at + k]) : text[at + k]) != upper[k])
+                                           return false;
+                                       return true;
+                                     });
 }
 
 } // namespace

@@ -22,7 +22,9 @@ namespace sjis {
 inline constexpr std::size_t npos = std::string_view::npos;
 
 // True for bytes that may start a double-byte character (0x81-0x9F, 0xE0-0xFC).
-constexpr bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+constexpr bool IsLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 
 // The first single-byte ASCII letter of pattern at or after from (a character boundary), or
 // npos: the bytes that the case-insensitive character search folds. Trail bytes never fold,
@@ -110,8 +112,8 @@ inline bool Passes(char c, TByteTest test) { return (test.EitherCase ? static_ca
 // tested at a time where the processor allows, which keeps the searches of long lines fast.
 // Folds is false when neither test folds, which spares the plain byte search the folding.
 template <bool Folds, typename TConfirm>
-[[gnu::always_inline]] inline std::size_t FindCandidate(std::string_view text, std::size_t length, TByteTest first, TByteTest last, std::size_t from,
-                          TConfirm confirm) {
+[[gnu::always_inline]] inline std::size_t FindCandidate(std::string_view text, std::size_t length, TByteTest first,
+                                                        TByteTest last, std::size_t from, TConfirm confirm) {
   if (length == 0 || from > text.size() || text.size() - from < length) return npos;
   const char* data = text.data();
   const std::size_t starts = text.size() - length + 1;
@@ -140,7 +142,8 @@ template <bool Folds, typename TConfirm>
 
 // FindBytes itself; inline, so that a pattern known where it is called makes a search without
 // a call, its bytes and length constants.
-[[gnu::always_inline]] inline std::size_t FindSpelling(std::string_view text, std::string_view pattern, std::size_t from) {
+[[gnu::always_inline]] inline std::size_t FindSpelling(std::string_view text, std::string_view pattern,
+                                                       std::size_t from) {
   if (pattern.empty()) return npos;
   return FindCandidate<false>(text, pattern.size(), {pattern.front(), false}, {pattern.back(), false}, from,
                               [&](std::size_t at) { return SpeltAt(text, at, pattern); });
