@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr std::size_t FlushSize = 1 << 16;
+// Few writes: each is a system call, which is dear on a virtual machine.
+constexpr std::size_t FlushSize = 1 << 20;
 
 } // namespace
 

@@ -88,7 +88,8 @@ TFile& TFile::operator=(TFile&& other) noexcept {
 
 bool TFile::OpenForReading(const std::string& path) {
   // Non-blocking, so that opening a named pipe never waits for a writer; the file type is
-  // then checked on the open descriptor itself.
+  // then checked on the open descriptor itself. Only regular files are kept, which reads
+  // never leave waiting, so the flag can stay.
   const int descriptor = RetryOnSignal([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
   if (descriptor < 0) {
     Error = errno;
@@ -100,7 +101,6 @@ bool TFile::OpenForReading(const std::string& path) {
     ::close(descriptor);
     return false;
   }
-  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   Handle = descriptor;
   return true;
 }

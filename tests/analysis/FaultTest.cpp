@@ -108,7 +108,7 @@ TEST_F(FaultTest, FullDeviceReportsTheWriteErrorAndLeavesNoFileOpen) {
   };
   const Case cases[] = {
       {"one line, written out when the file is closed", 1, true},
-      {"enough lines to fill the write buffer during the run", 5000, false},
+      {"enough lines to fill the write buffer during the run", 20000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -338,9 +338,9 @@ TEST_F(ResultFileScan, LineEndsAndCarriageReturnsDoNotChangeTheRecords) {
 }
 
 TEST_F(ResultFileScan, LongLinesAreReadWhole) {
-  // Far beyond any read buffer, with carriage returns on the way that must all be dropped.
+  // Far beyond the read buffer (1 MB), with carriage returns on the way that must all be dropped.
   std::string trap, trapWithCr;
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < 400000; ++i) {
     trap += fx::Needle;
     trapWithCr += fx::Needle;
     if (i % 1000 == 999) trapWithCr += '\r';
