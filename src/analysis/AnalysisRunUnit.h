@@ -25,9 +25,10 @@ struct TAnalysisOptions {
   std::function<std::string(std::string_view)> LineTransform;
   // Fed every event as its line is written, and every result file read; none: nothing gathered.
   TDisarmStatistics* Statistics = nullptr;
-  // Threads that scan result files ahead of the writing; 0: one per core; 1: none, the calling
-  // thread scans each file just before writing it. The output, the progress calls (all on the
-  // calling thread) and the errors are the same for every number.
+  // Threads that scan result files, the calling thread among them, which also writes the lines;
+  // 0: one per core; 1: the calling thread alone scans each file just before writing it. The
+  // output, the progress calls (all on the calling thread) and the errors are the same for
+  // every number.
   unsigned Jobs = 0;
 };
 

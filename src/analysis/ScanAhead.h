@@ -1,8 +1,10 @@
-// Work on a row of items done ahead on worker threads and handed out strictly in order: the
+// Work on a row of items done ahead by several threads and handed out strictly in order: the
 // files of a run are independent until their lines are written, and only the writing must
-// keep their order. At most Window items are done and not yet released, which bounds the
-// memory the results hold. With one job there are no threads: Take does the item itself, so
-// a single-threaded run does exactly what it did before there were workers.
+// keep their order. The thread that takes the results is one of the jobs and works on items
+// while it waits, so there are never more busy threads than jobs: on a machine with as many
+// cores as jobs, no thread is switched out for another. At most Window items are done and not
+// yet released, which bounds the memory the results hold. With one job there are no other
+// threads, and Take does each item itself.
 #pragma once
 
 #include <condition_variable>
@@ -16,13 +18,12 @@
 template <typename TResult>
 class TScanAhead {
 public:
-  // work(index, result) fills result for item index; it is called from the workers, so it
-  // must only read shared state, and it must not throw (keep errors in the result).
+  // work(index, result) fills result for item index; it is called from any of the threads, so
+  // it must only read shared state, and it must not throw (keep errors in the result).
   TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&)> work)
       : Count(count), Window(jobs > 1 ? jobs + 1 : 1), Work(std::move(work)), Results(Window),
         DoneIndex(Window, NotDone) {
-    if (jobs > 1)
-      for (unsigned i = 0; i < jobs && i < count; ++i) Workers.emplace_back([this] { RunWorker(); });
+    for (unsigned i = 1; i < jobs && i < count; ++i) Workers.emplace_back([this] { RunWorker(); });
   }
 
   // Stops the workers after the items they are on; results not taken are dropped.
@@ -38,22 +39,24 @@ public:
   TScanAhead(const TScanAhead&) = delete;
   TScanAhead& operator=(const TScanAhead&) = delete;
 
-  // The result of item index, waiting for it if need be. Items are taken in order, 0 first,
-  // each released before the next is taken.
+  // The result of item index. Until it is done, the calling thread works on items nobody has
+  // started, but leaves the window's last place to the workers: were it to take that, a worker
+  // done first would wait for it. Items are taken in order, 0 first, each released before the
+  // next is taken.
   TResult& Take(std::size_t index) {
-    TResult& result = Results[index % Window];
-    if (Workers.empty()) {
-      Work(index, result);
-      return result;
-    }
     std::unique_lock lock(Mutex);
-    ItemDone.wait(lock, [&] { return DoneIndex[index % Window] == index; });
-    return result;
+    while (DoneIndex[index % Window] != index) {
+      if (Next == index || (Next < Count && Next + 1 < Released + Window)) {
+        DoItem(lock);
+        continue;
+      }
+      ItemDone.wait(lock);
+    }
+    return Results[index % Window];
   }
 
   // The item's result is no longer used; its slot takes the item Window places on.
   void Release(std::size_t index) {
-    if (Workers.empty()) return;
     {
       const std::lock_guard lock(Mutex);
       DoneIndex[index % Window] = NotDone;
@@ -70,13 +73,18 @@ private:
     for (;;) {
       SlotFreed.wait(lock, [this] { return Stopping || Next >= Count || Next < Released + Window; });
       if (Stopping || Next >= Count) return;
-      const std::size_t index = Next++;
-      lock.unlock();
-      Work(index, Results[index % Window]);
-      lock.lock();
-      DoneIndex[index % Window] = index;
+      DoItem(lock);
       ItemDone.notify_all();
     }
+  }
+
+  // Works on the next item, with the lock held on entry and on return but not while working.
+  void DoItem(std::unique_lock<std::mutex>& lock) {
+    const std::size_t index = Next++;
+    lock.unlock();
+    Work(index, Results[index % Window]);
+    lock.lock();
+    DoneIndex[index % Window] = index;
   }
 
   const std::size_t Count;

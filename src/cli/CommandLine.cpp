@@ -134,7 +134,8 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
       ->check(CLI::IsMember({"cp932", "utf-8", "utf-8-sig"}))
       ->option_text("cp932|utf-8|utf-8-sig");
   app.add_option("--jobs", jobs,
-                 "Threads that read result files ahead of the writing; 1 reads each file just before writing it. "
+                 "Threads that read result files, the one writing the lines among them; 1 reads each file just "
+                 "before writing it. "
                  "The output is the same for every number (default: one per core)")
       ->check(CLI::Range(1u, 1024u))
       ->option_text("N");

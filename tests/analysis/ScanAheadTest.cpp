@@ -1,10 +1,15 @@
 // TScanAhead: results come out in order whatever the number of jobs, the workers never run more
-// than their window ahead of the items released, and dropping the queue early stops them.
+// than their window ahead of the items released, the taking thread is one of the jobs, and
+// dropping the queue early stops them.
 #include "ScanAhead.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -43,6 +48,47 @@ TEST(ScanAhead, WorkersStayWithinTheirWindow) {
     }
     EXPECT_FALSE(beyond);
   }
+}
+
+TEST(ScanAhead, ThreadsDoingItemsNeverOutnumberTheJobs) {
+  for (const unsigned jobs : {2u, 3u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    TScanAhead<int> scans(300, jobs, [&](std::size_t, int&) {
+      const std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+    });
+    for (std::size_t i = 0; i < 300; ++i) {
+      scans.Take(i);
+      scans.Release(i);
+    }
+    EXPECT_LE(threads.size(), jobs);
+  }
+}
+
+TEST(ScanAhead, TheTakerWorksOnAnotherItemWhileItsOwnIsBusy) {
+  // Item 0 finishes only once item 1 is done, and with two jobs the one other thread is busy
+  // with one of them: the taker must do the other.
+  std::mutex mutex;
+  std::condition_variable itemOneDone;
+  bool oneDone = false;
+  std::set<std::thread::id> threads;
+  TScanAhead<int> scans(2, 2, [&](std::size_t index, int& waitedInVain) {
+    std::unique_lock lock(mutex);
+    threads.insert(std::this_thread::get_id());
+    if (index == 1) {
+      oneDone = true;
+      itemOneDone.notify_all();
+    } else {
+      waitedInVain = !itemOneDone.wait_for(lock, std::chrono::seconds(10), [&] { return oneDone; });
+    }
+  });
+  EXPECT_EQ(scans.Take(0), 0);
+  scans.Release(0);
+  scans.Take(1);
+  EXPECT_EQ(threads.size(), 2u);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
 }
 
 TEST(ScanAhead, OneJobWorksOnTheCallingThreadWhenAnItemIsTaken) {
