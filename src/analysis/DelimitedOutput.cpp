@@ -6,7 +6,7 @@
 namespace {
 
 // Few writes: each is a system call, which is dear on a virtual machine.
-constexpr std::size_t FlushSize = 1 << 20;
+constexpr std::size_t FlushSize = 1 << 18;
 
 } // namespace
 

@@ -7,7 +7,7 @@
 namespace {
 
 // A read is a system call, which is dear on a virtual machine: most result files fit in one.
-constexpr std::size_t BufferSize = 1 << 20;
+constexpr std::size_t BufferSize = 1 << 18;
 
 // Appends bytes to line without the carriage returns among them.
 void AppendWithoutCR(std::string& line, const char* from, const char* to) {

@@ -338,7 +338,7 @@ TEST_F(ResultFileScan, LineEndsAndCarriageReturnsDoNotChangeTheRecords) {
 }
 
 TEST_F(ResultFileScan, LongLinesAreReadWhole) {
-  // Far beyond the read buffer (1 MB), with carriage returns on the way that must all be dropped.
+  // Far beyond the read buffer (256 kB), with carriage returns on the way that must all be dropped.
   std::string trap, trapWithCr;
   for (int i = 0; i < 400000; ++i) {
     trap += fx::Needle;
