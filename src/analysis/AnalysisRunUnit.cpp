@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -40,11 +41,13 @@ bool IsBareFileName(std::string_view name) {
 }
 
 // One result file scanned and its lines built, ready to be written. The errors are kept to be
-// raised where a run on one thread would raise them.
+// raised where a run on one thread would raise them. The records themselves stay with the thread
+// that read them (see TScanAhead), unless the statistics need them.
 struct TScannedFile {
   std::exception_ptr ScanError;
-  TUnlockAnalysisList Records;
-  bool ReadsLinkedStatus = false; // the first record's opener has no status in the file
+  std::optional<TUnlockAnalysis> First; // the first record, if any
+  TUnlockAnalysisList Records;           // every record, when statistics are gathered
+  bool ReadsLinkedStatus = false;        // the first record's opener has no status in the file
   std::exception_ptr LinkError;   // raised while reading the linked file
   TBrelmChara LinkedStatus;
   TCsvLine Lines;                   // the records' lines, one after another, without line ends
@@ -67,8 +70,10 @@ public:
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + std::string(cp932::ProgressCounter);
     const unsigned jobs = Options.Jobs != 0 ? Options.Jobs : std::max(1u, std::thread::hardware_concurrency());
-    TScanAhead<TScannedFile> scans(ResultFiles.size(), jobs,
-                                   [this](std::size_t index, TScannedFile& file) { ScanFile(index, file); });
+    TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
+        ResultFiles.size(), jobs, [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) {
+          ScanFile(index, file, records);
+        });
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
       const std::string progressText = counterHead + std::to_string(i + 1) + counterTail +
                                        NativeToCp932(ResultFiles[i]) + std::string(cp932::ProgressAnalysing);
@@ -76,12 +81,12 @@ public:
       if (Options.Statistics) Options.Statistics->AddResultFile();
       const TScannedFile& file = scans.Take(i);
       if (file.ScanError) std::rethrow_exception(file.ScanError);
-      if (file.Records.empty()) {
+      if (!file.First) {
         scans.Release(i);
         continue;
       }
 
-      const TUnlockAnalysis& first = file.Records.front();
+      const TUnlockAnalysis& first = *file.First;
       if (file.ReadsLinkedStatus) {
         Progress.ShowStatus(first.CharaName + std::string(cp932::ReadingStatus));
         if (file.LinkError) std::rethrow_exception(file.LinkError);
@@ -91,7 +96,7 @@ public:
 
       const std::string_view lines = file.Lines.Bytes;
       std::size_t lineStart = 0;
-      for (std::size_t r = 0; r < file.Records.size(); ++r) {
+      for (std::size_t r = 0; r < file.LineEnds.size(); ++r) {
         WriteLine(lines.substr(lineStart, file.LineEnds[r] - lineStart));
         lineStart = file.LineEnds[r];
         if (Options.Statistics) Options.Statistics->Add(LineEvent(file.Records[r], file.LinkedStatus));
@@ -118,9 +123,12 @@ private:
     }
   }
 
-  // Runs on the scanning threads: reads only the options and the file list.
-  void ScanFile(std::size_t index, TScannedFile& file) const {
+  // Runs on the scanning threads: reads only the options and the file list. The file's records
+  // are read into the thread's own list.
+  void ScanFile(std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) const {
     file.ScanError = nullptr;
+    file.First.reset();
+    file.Records.clear();
     file.ReadsLinkedStatus = false;
     file.LinkError = nullptr;
     file.LinkedStatus = TBrelmChara();
@@ -128,14 +136,14 @@ private:
     file.Lines.FieldCount = 0;
     file.LineEnds.clear();
     try {
-      AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), file.Records);
+      AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), records);
     } catch (...) {
       file.ScanError = std::current_exception();
       return;
     }
-    if (file.Records.empty()) return;
+    if (records.empty()) return;
 
-    const TUnlockAnalysis& first = file.Records.front();
+    const TUnlockAnalysis& first = file.First.emplace(records.front());
     if (first.ENo < 0) {
       file.ReadsLinkedStatus = true;
       try {
@@ -153,12 +161,13 @@ private:
     TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar);
     const bool inCatalogueOrder =
         std::equal(OutputColumns.begin(), OutputColumns.end(), CatalogueOrder.begin(), CatalogueOrder.end());
-    for (const TUnlockAnalysis& record : file.Records) {
+    for (const TUnlockAnalysis& record : records) {
       const TDisarmEvent event = LineEvent(record, file.LinkedStatus);
       if (inCatalogueOrder) AddLine(fields, CatalogueOrder, record, event, fileNameField);
       else AddLine(fields, OutputColumns, record, event, fileNameField);
       file.LineEnds.push_back(fields.EndLine());
     }
+    if (Options.Statistics) file.Records.swap(records);
   }
 
   void WriteLine(std::string_view line) {

@@ -5,6 +5,10 @@
 // cores as jobs, no thread is switched out for another. At most Window items are done and not
 // yet released, which bounds the memory the results hold. With one job there are no other
 // threads, and Take does each item itself.
+//
+// Each thread also has a scratch of its own, kept from item to item: memory that is written
+// again and again should stay in one core's cache. Writing over memory that another core used
+// last makes the cores trade it, which costs more than the work on it.
 #pragma once
 
 #include <condition_variable>
@@ -15,12 +19,13 @@
 #include <thread>
 #include <vector>
 
-template <typename TResult>
+template <typename TResult, typename TScratch>
 class TScanAhead {
 public:
-  // work(index, result) fills result for item index; it is called from any of the threads, so
-  // it must only read shared state, and it must not throw (keep errors in the result).
-  TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&)> work)
+  // work(index, result, scratch) fills result for item index, using the scratch of the thread it
+  // runs on; it is called from any of the threads, so it must only read shared state, and it
+  // must not throw (keep errors in the result).
+  TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&, TScratch&)> work)
       : Count(count), Window(jobs > 1 ? jobs + 1 : 1), Work(std::move(work)), Results(Window),
         DoneIndex(Window, NotDone) {
     for (unsigned i = 1; i < jobs && i < count; ++i) Workers.emplace_back([this] { RunWorker(); });
@@ -47,7 +52,7 @@ public:
     std::unique_lock lock(Mutex);
     while (DoneIndex[index % Window] != index) {
       if (Next == index || (Next < Count && Next + 1 < Released + Window)) {
-        DoItem(lock);
+        DoItem(lock, TakerScratch);
         continue;
       }
       ItemDone.wait(lock);
@@ -69,28 +74,30 @@ private:
   static constexpr std::size_t NotDone = std::numeric_limits<std::size_t>::max();
 
   void RunWorker() {
+    TScratch scratch;
     std::unique_lock lock(Mutex);
     for (;;) {
       SlotFreed.wait(lock, [this] { return Stopping || Next >= Count || Next < Released + Window; });
       if (Stopping || Next >= Count) return;
-      DoItem(lock);
+      DoItem(lock, scratch);
       ItemDone.notify_all();
     }
   }
 
   // Works on the next item, with the lock held on entry and on return but not while working.
-  void DoItem(std::unique_lock<std::mutex>& lock) {
+  void DoItem(std::unique_lock<std::mutex>& lock, TScratch& scratch) {
     const std::size_t index = Next++;
     lock.unlock();
-    Work(index, Results[index % Window]);
+    Work(index, Results[index % Window], scratch);
     lock.lock();
     DoneIndex[index % Window] = index;
   }
 
   const std::size_t Count;
   const std::size_t Window;
-  const std::function<void(std::size_t, TResult&)> Work;
+  const std::function<void(std::size_t, TResult&, TScratch&)> Work;
   std::vector<TResult> Results;       // slot index % Window
+  TScratch TakerScratch;
   std::vector<std::size_t> DoneIndex; // per slot: the item whose result it holds, or NotDone
 
   std::mutex Mutex;

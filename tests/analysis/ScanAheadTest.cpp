@@ -19,7 +19,7 @@ TEST(ScanAhead, ResultsComeOutInOrder) {
   for (const unsigned jobs : {1u, 2u, 3u, 8u}) {
     for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{200}}) {
       SCOPED_TRACE("jobs " + std::to_string(jobs) + ", items " + std::to_string(count));
-      TScanAhead<std::string> scans(count, jobs, [](std::size_t index, std::string& result) {
+      TScanAhead<std::string, int> scans(count, jobs, [](std::size_t index, std::string& result, int&) {
         // Uneven work, so that later items often finish first.
         if (index % 7 == 0) std::this_thread::yield();
         result = "item " + std::to_string(index);
@@ -37,7 +37,7 @@ TEST(ScanAhead, WorkersStayWithinTheirWindow) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     std::atomic<std::size_t> released = 0;
     std::atomic<bool> beyond = false;
-    TScanAhead<std::size_t> scans(500, jobs, [&](std::size_t index, std::size_t& result) {
+    TScanAhead<std::size_t, int> scans(500, jobs, [&](std::size_t index, std::size_t& result, int&) {
       if (index >= released + jobs + 1) beyond = true;
       result = index;
     });
@@ -55,7 +55,7 @@ TEST(ScanAhead, ThreadsDoingItemsNeverOutnumberTheJobs) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     std::mutex mutex;
     std::set<std::thread::id> threads;
-    TScanAhead<int> scans(300, jobs, [&](std::size_t, int&) {
+    TScanAhead<int, int> scans(300, jobs, [&](std::size_t, int&, int&) {
       const std::lock_guard lock(mutex);
       threads.insert(std::this_thread::get_id());
     });
@@ -67,6 +67,31 @@ TEST(ScanAhead, ThreadsDoingItemsNeverOutnumberTheJobs) {
   }
 }
 
+TEST(ScanAhead, EachThreadWorksWithAScratchOfItsOwn) {
+  struct TScratch {
+    std::thread::id Owner;
+    int Items = 0;
+  };
+  for (const unsigned jobs : {1u, 2u, 4u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    std::atomic<int> items = 0;
+    std::atomic<bool> shared = false;
+    TScanAhead<int, TScratch> scans(300, jobs, [&](std::size_t index, int& result, TScratch& scratch) {
+      if (scratch.Items++ == 0) scratch.Owner = std::this_thread::get_id();
+      if (scratch.Owner != std::this_thread::get_id()) shared = true;
+      if (index % 7 == 0) std::this_thread::yield();
+      result = scratch.Items;
+      ++items;
+    });
+    for (std::size_t i = 0; i < 300; ++i) {
+      EXPECT_GE(scans.Take(i), 1);
+      scans.Release(i);
+    }
+    EXPECT_EQ(items, 300);
+    EXPECT_FALSE(shared);
+  }
+}
+
 TEST(ScanAhead, TheTakerWorksOnAnotherItemWhileItsOwnIsBusy) {
   // Item 0 finishes only once item 1 is done, and with two jobs the one other thread is busy
   // with one of them: the taker must do the other.
@@ -74,7 +99,7 @@ TEST(ScanAhead, TheTakerWorksOnAnotherItemWhileItsOwnIsBusy) {
   std::condition_variable itemOneDone;
   bool oneDone = false;
   std::set<std::thread::id> threads;
-  TScanAhead<int> scans(2, 2, [&](std::size_t index, int& waitedInVain) {
+  TScanAhead<int, int> scans(2, 2, [&](std::size_t index, int& waitedInVain, int&) {
     std::unique_lock lock(mutex);
     threads.insert(std::this_thread::get_id());
     if (index == 1) {
@@ -94,7 +119,7 @@ TEST(ScanAhead, TheTakerWorksOnAnotherItemWhileItsOwnIsBusy) {
 TEST(ScanAhead, OneJobWorksOnTheCallingThreadWhenAnItemIsTaken) {
   std::size_t calls = 0;
   std::thread::id worker;
-  TScanAhead<int> scans(3, 1, [&](std::size_t, int&) {
+  TScanAhead<int, int> scans(3, 1, [&](std::size_t, int&, int&) {
     ++calls;
     worker = std::this_thread::get_id();
   });
@@ -107,7 +132,7 @@ TEST(ScanAhead, OneJobWorksOnTheCallingThreadWhenAnItemIsTaken) {
 TEST(ScanAhead, DroppingItEarlyStopsTheWorkers) {
   std::atomic<std::size_t> calls = 0;
   {
-    TScanAhead<int> scans(100000, 3, [&](std::size_t, int&) { ++calls; });
+    TScanAhead<int, int> scans(100000, 3, [&](std::size_t, int&, int&) { ++calls; });
     scans.Take(0);
     scans.Release(0);
     scans.Take(1);
