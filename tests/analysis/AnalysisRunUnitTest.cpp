@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "BrelmErrors.h"
+#include "DisarmReportUnit.h"
 #include "DisarmStatisticsUnit.h"
 #include "ResultFileFixtures.h"
 
@@ -473,7 +474,8 @@ TEST_F(AnalysisRun, StatisticsTakeEveryEventWithTheStatusItsLineShowsAndChangeNo
 struct TRunRecord {
   std::string Output;
   std::vector<std::string> Calls;
-  std::string Error; // what(), file and line; empty when the run ended normally
+  std::string Error;      // what(), file and line; empty when the run ended normally
+  std::string Statistics; // the report of the events fed to the statistics
 
   bool operator==(const TRunRecord&) const = default;
 };
@@ -506,12 +508,15 @@ TEST_F(AnalysisRun, EveryNumberOfJobsGivesTheSameBytesCallsAndErrors) {
     auto run = [&](unsigned jobs) {
       TRunRecord record;
       TRecordingProgress progress;
+      TDisarmStatistics statistics;
       Options.Jobs = jobs;
+      Options.Statistics = &statistics;
       try {
         RunAnalysis(Options, progress);
       } catch (const EBrelmError& error) {
         record.Error = std::string(error.what()) + " " + error.FileName() + ":" + std::to_string(error.LineNumber());
       }
+      record.Statistics = DisarmReportHtml(statistics);
       record.Output = Output();
       record.Calls = std::move(progress.Calls);
       return record;
