@@ -48,9 +48,9 @@ struct TScannedFile {
   std::optional<TUnlockAnalysis> First; // the first record, if any
   TUnlockAnalysisList Records;           // every record, when statistics are gathered
   bool ReadsLinkedStatus = false;        // the first record's opener has no status in the file
-  std::exception_ptr LinkError;   // raised while reading the linked file
+  std::exception_ptr LinkError;          // raised while reading the linked file
   TBrelmChara LinkedStatus;
-  TCsvLine Lines;                   // the records' lines, one after another, without line ends
+  TCsvLine Lines;                    // the records' lines, one after another, without line ends
   std::vector<std::size_t> LineEnds; // where each record's line ends in Lines
 };
 

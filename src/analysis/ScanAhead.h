@@ -97,13 +97,13 @@ private:
   const std::size_t Window;
   const std::function<void(std::size_t, TResult&, TScratch&)> Work;
   std::vector<TResult> Results;       // slot index % Window
-  TScratch TakerScratch;
   std::vector<std::size_t> DoneIndex; // per slot: the item whose result it holds, or NotDone
+  TScratch TakerScratch;              // the workers' are their own
 
   std::mutex Mutex;
   std::condition_variable ItemDone;
   std::condition_variable SlotFreed;
-  std::size_t Next = 0;     // the next item a worker takes
+  std::size_t Next = 0;     // the next item to be started
   std::size_t Released = 0; // items released by the taker
   bool Stopping = false;
   std::vector<std::thread> Workers; // last: started once everything above exists
