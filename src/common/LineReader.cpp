@@ -1,13 +1,20 @@
 #include "LineReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "BrelmErrors.h"
 
 namespace {
 
-// A read is a system call, which is dear on a virtual machine: most result files fit in one.
-constexpr std::size_t BufferSize = 1 << 18;
+// A read is a system call, which is dear on a virtual machine: the buffer holds the whole file,
+// up to a size that most result files fit in. A small file gets a small buffer.
+constexpr std::size_t MinBufferSize = 1 << 12;
+constexpr std::size_t MaxBufferSize = 1 << 18;
+
+std::size_t BufferSizeFor(const TFile& file) {
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(file.SizeWhenOpened(), MinBufferSize, MaxBufferSize));
+}
 
 // Appends bytes to line without the carriage returns among them.
 void AppendWithoutCR(std::string& line, const char* from, const char* to) {
@@ -24,13 +31,15 @@ void AppendWithoutCR(std::string& line, const char* from, const char* to) {
 
 } // namespace
 
-TLineReader::TLineReader(const std::string& fileName)
-    : Name(fileName), Buffer(std::make_unique_for_overwrite<char[]>(BufferSize)) {
+TLineReader::TLineReader(const std::string& fileName) : Name(fileName) {
   if (!File.OpenForReading(fileName)) throw EInOutError(EInOutError::TOperation::Open, fileName, File.LastError());
+  BufferSize = BufferSizeFor(File);
+  Buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
 }
 
 TLineReader::TLineReader(const std::string& fileName, TFile file)
-    : Name(fileName), File(std::move(file)), Buffer(std::make_unique_for_overwrite<char[]>(BufferSize)) {}
+    : Name(fileName), File(std::move(file)), BufferSize(BufferSizeFor(File)),
+      Buffer(std::make_unique_for_overwrite<char[]>(BufferSize)) {}
 
 bool TLineReader::Fill() {
   if (AtEnd) return false;

@@ -55,6 +55,8 @@ public:
   bool Close();
 
   bool IsOpen() const { return Handle != Closed; }
+  // The size of a file opened for reading, when it was opened.
+  std::uint64_t SizeWhenOpened() const { return OpenedSize; }
   // The code of the last failed call of this object.
   TSystemError LastError() const { return Error; }
 
@@ -62,6 +64,7 @@ private:
   static constexpr std::intptr_t Closed = -1;
   std::intptr_t Handle = Closed;
   TSystemError Error = 0;
+  std::uint64_t OpenedSize = 0;
 };
 
 // Replaces the contents of the file at path with contents in one step: other readers see the

@@ -74,13 +74,16 @@ TFile::~TFile() {
   if (IsOpen()) ::close(Descriptor(Handle));
 }
 
-TFile::TFile(TFile&& other) noexcept : Handle(other.Handle), Error(other.Error) { other.Handle = Closed; }
+TFile::TFile(TFile&& other) noexcept : Handle(other.Handle), Error(other.Error), OpenedSize(other.OpenedSize) {
+  other.Handle = Closed;
+}
 
 TFile& TFile::operator=(TFile&& other) noexcept {
   if (this != &other) {
     if (IsOpen()) ::close(Descriptor(Handle));
     Handle = other.Handle;
     Error = other.Error;
+    OpenedSize = other.OpenedSize;
     other.Handle = Closed;
   }
   return *this;
@@ -102,6 +105,7 @@ bool TFile::OpenForReading(const std::string& path) {
     return false;
   }
   Handle = descriptor;
+  OpenedSize = static_cast<std::uint64_t>(info.st_size);
   return true;
 }
 

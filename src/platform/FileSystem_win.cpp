@@ -56,13 +56,16 @@ TFile::~TFile() {
   if (IsOpen()) CloseHandle(AsHandle(Handle));
 }
 
-TFile::TFile(TFile&& other) noexcept : Handle(other.Handle), Error(other.Error) { other.Handle = Closed; }
+TFile::TFile(TFile&& other) noexcept : Handle(other.Handle), Error(other.Error), OpenedSize(other.OpenedSize) {
+  other.Handle = Closed;
+}
 
 TFile& TFile::operator=(TFile&& other) noexcept {
   if (this != &other) {
     if (IsOpen()) CloseHandle(AsHandle(Handle));
     Handle = other.Handle;
     Error = other.Error;
+    OpenedSize = other.OpenedSize;
     other.Handle = Closed;
   }
   return *this;
@@ -82,7 +85,14 @@ bool TFile::OpenForReading(const std::string& path) {
     Error = ERROR_INVALID_PARAMETER;
     return false;
   }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) {
+    Error = static_cast<TSystemError>(GetLastError());
+    CloseHandle(file);
+    return false;
+  }
   Handle = reinterpret_cast<std::intptr_t>(file);
+  OpenedSize = static_cast<std::uint64_t>(size.QuadPart);
   return true;
 }
 
