@@ -16,6 +16,12 @@ std::size_t BufferSizeFor(const TFile& file) {
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(file.SizeWhenOpened(), MinBufferSize, MaxBufferSize));
 }
 
+TFile OpenForReading(const std::string& fileName) {
+  TFile file;
+  if (!file.OpenForReading(fileName)) throw EInOutError(EInOutError::TOperation::Open, fileName, file.LastError());
+  return file;
+}
+
 // Appends bytes to line without the carriage returns among them.
 void AppendWithoutCR(std::string& line, const char* from, const char* to) {
   while (from < to) {
@@ -31,11 +37,7 @@ void AppendWithoutCR(std::string& line, const char* from, const char* to) {
 
 } // namespace
 
-TLineReader::TLineReader(const std::string& fileName) : Name(fileName) {
-  if (!File.OpenForReading(fileName)) throw EInOutError(EInOutError::TOperation::Open, fileName, File.LastError());
-  BufferSize = BufferSizeFor(File);
-  Buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
-}
+TLineReader::TLineReader(const std::string& fileName) : TLineReader(fileName, OpenForReading(fileName)) {}
 
 TLineReader::TLineReader(const std::string& fileName, TFile file)
     : Name(fileName), File(std::move(file)), BufferSize(BufferSizeFor(File)),

@@ -30,7 +30,7 @@ private:
 
   std::string Name;
   TFile File;
-  std::size_t BufferSize = 0;
+  std::size_t BufferSize;
   std::unique_ptr<char[]> Buffer; // not zero-filled: a reader is made for every file
                                   // and uses only the bytes it has read
   std::size_t Begin = 0; // unread bytes are Buffer[Begin, End)
