@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Times brelm-unlock-cli over a synthetic corpus of result files, on every core and on one
 # thread, against grep, ripgrep and cat on the same files, measures its peak memory (also with
-# the disarm statistics, over a tenth of the corpus once and ten times over), checks that a line twice as
-# long takes about twice the time, and times a run through the dialog. The corpus is generated once and kept in the build
-# folder; the page cache is warmed before anything is timed, and each figure is the best of
-# several runs.
+# the disarm statistics, over a tenth of the corpus once and ten times over), checks that a line
+# twice as long takes about twice the time, and times a run through the dialog. The corpus is
+# generated once and kept in the build folder; the page cache is warmed before anything is timed.
+# Each figure is the best of several runs; the runs of the CLI and of ripgrep take turns.
 #
 #   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--runs N] [--seed N] [--jobs N]
 #                           [--build-dir DIR] [--baseline CLI]
@@ -85,25 +85,34 @@ line20=$(generate "$cache/line-20MB" --seed "$seed" --files 1 --file-bytes 20000
 scratch=$(mktemp -d "$cache/run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# best COUNT NAME COMMAND...: runs the command COUNT times; sets best_wall, best_cpu (user + system
-# seconds of the fastest run) and best_rss (largest peak resident size, kB). The wall time is
-# taken around /usr/bin/time, whose own figure has only 10 ms steps.
-best() {
-  local count=$1 name=$2 i start wall user sys rss
-  shift 2
-  best_wall="" best_cpu="" best_rss=0
-  for ((i = 0; i < count; i++)); do
-    start=${EPOCHREALTIME/,/.}
-    /usr/bin/time -f '%U %S %M' -o "$scratch/$name.time" "$@"
-    wall=$(awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f", b - a }')
-    read -r user sys rss <"$scratch/$name.time"
-    if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then
-      best_wall=$wall
-      best_cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-    fi
-    [ "$rss" -gt "$best_rss" ] && best_rss=$rss
-  done
+# measure NAME COMMAND...: runs the command once and keeps, for NAME, the best wall time with the
+# user + system seconds of that run (wall_of, cpu_of) and the largest peak resident size in kB
+# (rss_of). The wall time is taken around /usr/bin/time, whose own figure has only 10 ms steps.
+# A run writes its file, $scratch/NAME.csv, anew: removing the last run's output (hundreds of MB)
+# first costs the file system about 0.1 s when the file is emptied and closed, which is no part of
+# the work timed here.
+declare -A wall_of cpu_of rss_of
+measure() {
+  local name=$1 start wall user sys rss
+  shift
+  rm -f "$scratch/$name.csv"
+  start=${EPOCHREALTIME/,/.}
+  /usr/bin/time -f '%U %S %M' -o "$scratch/$name.time" "$@"
+  wall=$(awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f", b - a }')
+  read -r user sys rss <"$scratch/$name.time"
+  if [ -z "${wall_of[$name]:-}" ] || awk -v a="$wall" -v b="${wall_of[$name]}" 'BEGIN { exit !(a < b) }'; then
+    wall_of[$name]=$wall
+    cpu_of[$name]=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+  fi
+  [ "$rss" -gt "${rss_of[$name]:-0}" ] && rss_of[$name]=$rss
   return 0
+}
+
+# best COUNT NAME COMMAND...: measure, COUNT times in a row.
+best() {
+  local count=$1 i
+  shift
+  for ((i = 0; i < count; i++)); do measure "$@"; done
 }
 
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
@@ -120,27 +129,24 @@ echo "        $(value files "$info") files, $bytes bytes, $events events, longes
 echo "warming the page cache ..."
 cat "$corpus"/rep_* "$cache"/line-*/rep_* >/dev/null
 
-best $runs cli "$cli" --quiet --jobs "$jobs" "$corpus" "$scratch/out.csv"
-cli_wall=$best_wall cli_cpu=$best_cpu cli_rss=$best_rss
-out_lines=$(wc -l <"$scratch/out.csv")
-best $runs cli1 "$cli" --quiet --jobs 1 "$corpus" "$scratch/out1.csv"
-cli1_wall=$best_wall cli1_cpu=$best_cpu cli1_rss=$best_rss
-cmp -s "$scratch/out.csv" "$scratch/out1.csv" || echo "WARNING: --jobs $jobs and --jobs 1 wrote different files"
-# The baseline and the one-thread run take turns, so that a change in the machine's speed
-# touches both alike.
+# The runs compared with each other take turns, round after round, so that a change in the
+# machine's speed touches them alike; each keeps its best round. ripgrep transcodes the files to
+# UTF-8 and searches them on every core; it only counts.
+for ((round = 0; round < runs; round++)); do
+  measure cli "$cli" --quiet --jobs "$jobs" "$corpus" "$scratch/cli.csv"
+  measure cli1 "$cli" --quiet --jobs 1 "$corpus" "$scratch/cli1.csv"
+  [ -z "$baseline" ] || measure base "$baseline" --quiet "$corpus" "$scratch/base.csv"
+  measure rg rg -E shift_jis -c -F "$marker_utf8" "$corpus" >"$scratch/rg.out"
+done
+cli_wall=${wall_of[cli]} cli_cpu=${cpu_of[cli]} cli_rss=${rss_of[cli]}
+cli1_wall=${wall_of[cli1]} cli1_cpu=${cpu_of[cli1]} cli1_rss=${rss_of[cli1]}
+rg_wall=${wall_of[rg]} rg_cpu=${cpu_of[rg]}
+out_lines=$(wc -l <"$scratch/cli.csv")
+cmp -s "$scratch/cli.csv" "$scratch/cli1.csv" || echo "WARNING: --jobs $jobs and --jobs 1 wrote different files"
 if [ -n "$baseline" ]; then
-  base_wall="" one_wall=""
-  for ((round = 0; round < runs; round++)); do
-    best 1 base "$baseline" --quiet "$corpus" "$scratch/base.csv"
-    [ -z "$base_wall" ] || awk -v a="$best_wall" -v b="$base_wall" 'BEGIN { exit !(a < b) }' && base_wall=$best_wall
-    best 1 cli1 "$cli" --quiet --jobs 1 "$corpus" "$scratch/out1.csv"
-    [ -z "$one_wall" ] || awk -v a="$best_wall" -v b="$one_wall" 'BEGIN { exit !(a < b) }' && one_wall=$best_wall
-  done
-  cmp -s "$scratch/base.csv" "$scratch/out1.csv" || echo "WARNING: the baseline and --jobs 1 wrote different files"
+  base_wall=${wall_of[base]}
+  cmp -s "$scratch/base.csv" "$scratch/cli1.csv" || echo "WARNING: the baseline and --jobs 1 wrote different files"
 fi
-# ripgrep transcodes the files to UTF-8 and searches them on every core; it only counts.
-best $runs rg rg -E shift_jis -c -F "$marker_utf8" "$corpus" >"$scratch/rg.out"
-rg_wall=$best_wall rg_cpu=$best_cpu
 # The statistics keep one entry per trap type and opener, never the events: ten times the events
 # of the same openers must not take more memory. The tenth of the corpus is read once, then ten
 # times over through links to its files.
@@ -154,28 +160,28 @@ if [ ! -d "$tenfold" ] || [ "$tenth_dir/corpus.info" -nt "$tenfold" ]; then
   done
 fi
 best 1 stats_once "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/once.html" "$tenth_dir" \
-  "$scratch/once.csv" >/dev/null
-stats_once_rss=$best_rss
+  "$scratch/stats_once.csv" >/dev/null
+stats_once_rss=${rss_of[stats_once]}
 best 1 stats_tenfold "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/tenfold.html" "$tenfold" \
-  "$scratch/tenfold.csv" >/dev/null
-stats_tenfold_rss=$best_rss
+  "$scratch/stats_tenfold.csv" >/dev/null
+stats_tenfold_rss=${rss_of[stats_tenfold]}
 # grep counts matching lines; its output goes to a file, since GNU grep stops at the first
 # match when it writes to /dev/null. LC_ALL=C: the files are CP932, a byte search is the task.
 best $runs grep env LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* >"$scratch/grep.out"
-grep_wall=$best_wall grep_cpu=$best_cpu
+grep_wall=${wall_of[grep]} grep_cpu=${cpu_of[grep]}
 best $runs cat cat "$corpus"/rep_* >/dev/null
-cat_wall=$best_wall cat_cpu=$best_cpu
+cat_wall=${wall_of[cat]} cat_cpu=${cpu_of[cat]}
 # For comparison only: in a UTF-8 locale grep also checks the encoding, and CP932 fails it.
 locale_name=$(locale charmap 2>/dev/null || echo unknown)
 best $runs grep_locale grep -c -F "$marker" "$corpus"/rep_* >"$scratch/grep.out"
-grepl_wall=$best_wall grepl_cpu=$best_cpu
+grepl_wall=${wall_of[grep_locale]} grepl_cpu=${cpu_of[grep_locale]}
 
 # The long-line runs take well under a second each, so a few more of them even out the noise.
 line_runs=$((runs > 5 ? runs : 5))
 best $line_runs line10 "$cli" --quiet --jobs "$jobs" "$cache/line-10MB" "$scratch/line10.csv"
-l10_wall=$best_wall l10_cpu=$best_cpu l10_rss=$best_rss
+l10_wall=${wall_of[line10]} l10_cpu=${cpu_of[line10]} l10_rss=${rss_of[line10]}
 best $line_runs line20 "$cli" --quiet --jobs "$jobs" "$cache/line-20MB" "$scratch/line20.csv"
-l20_wall=$best_wall l20_cpu=$best_cpu l20_rss=$best_rss
+l20_wall=${wall_of[line20]} l20_cpu=${cpu_of[line20]} l20_rss=${rss_of[line20]}
 l10_longest=$(value longest_line "$line10")
 l20_longest=$(value longest_line "$line20")
 
@@ -205,8 +211,8 @@ echo "  CLI / grep: $vs_grep   target >= 0.25: $(verdict "$vs_grep" 0.25 '>=')"
 echo "  CLI / rg:   $vs_rg   target >= 1.5: $(verdict "$vs_rg" 1.5 '>=')"
 echo "  $jobs threads / one thread: $vs_one   target >= 1.7 on two cores: $(verdict "$vs_one" 1.7 '>=')"
 [ -z "$baseline" ] ||
-  echo "  one thread / baseline: $(calc "%.2f" "$base_wall / $one_wall") ($one_wall s against $base_wall s," \
-    "taking turns, best of $runs)   target >= 1.5: $(verdict "$(calc "%.2f" "$base_wall / $one_wall")" 1.5 '>=')"
+  echo "  one thread / baseline: $(calc "%.2f" "$base_wall / $cli1_wall") ($cli1_wall s against $base_wall s," \
+    "taking turns, best of $runs)   target >= 1.5: $(verdict "$(calc "%.2f" "$base_wall / $cli1_wall")" 1.5 '>=')"
 echo "  CLI / cat:  $vs_cat"
 echo "  CLI / grep ($locale_name): $(calc "%.2f" "$grepl_wall / $cli_wall")"
 echo "linear time (one line of events, best of $line_runs runs):"
