@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -57,10 +58,7 @@ public:
       return;
     }
     *next++ = Quote;
-    for (const char c : text) {
-      *next++ = c;
-      if (c == Quote) *next++ = Quote;
-    }
+    next = CopyDoublingQuotes(next, text);
     *next++ = Quote;
     Next = next;
   }
@@ -97,6 +95,36 @@ private:
     return next;
   }
   void MakeRoom(std::size_t count);
+
+  // Copies a short text with each quote character doubled. Most texts hold no quote: one of a word
+  // or more goes by words, the last overlapping the one before, and goes again byte by byte only
+  // when a word holds a quote. A loop over the bytes costs a branch on each.
+  char* CopyDoublingQuotes(char* next, std::string_view text) const {
+    if (text.size() >= sizeof(std::uint64_t) && CopyByWords(next, text)) return next + text.size();
+    for (const char c : text) {
+      *next++ = c;
+      if (c == Quote) *next++ = Quote;
+    }
+    return next;
+  }
+
+  // Copies a text of at least one word; false when it holds a quote.
+  bool CopyByWords(char* next, std::string_view text) const {
+    constexpr std::uint64_t Ones = 0x0101010101010101, Highs = Ones << 7;
+    const std::uint64_t quotes = Ones * static_cast<unsigned char>(Quote);
+    std::uint64_t zeroBytes = 0; // not 0 once a word, compared with the quotes, has a zero byte
+    const std::size_t last = text.size() - sizeof(std::uint64_t);
+    for (std::size_t k = 0;; k += sizeof(std::uint64_t)) {
+      const std::size_t at = std::min(k, last);
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      std::memcpy(next + at, &word, sizeof word);
+      const std::uint64_t x = word ^ quotes;
+      zeroBytes |= (x - Ones) & ~x & Highs;
+      if (at == last) return zeroBytes == 0;
+    }
+  }
+
   char* WriteText(char* next, std::string_view text) const;
 
   TCsvLine& Line;

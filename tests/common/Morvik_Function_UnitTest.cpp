@@ -243,6 +243,31 @@ TEST(Morvik_Function_UnitTest, CsvFields) {
   }
 }
 
+// Texts are copied in words where they can be: every length around the word size and beyond the
+// texts copied inline, with one quote at each place or none, and with quotes at both ends.
+TEST(Morvik_Function_UnitTest, QuotesAreDoubledInTextsOfEveryLength) {
+  for (const char quote : {'"', '\''}) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+      std::string plain;
+      for (std::size_t i = 0; i < size; ++i) plain += static_cast<char>('a' + i % 26);
+      for (std::size_t at = 0; at <= size + 1; ++at) {
+        SCOPED_TRACE(std::string(1, quote) + " size " + std::to_string(size) + " at " + std::to_string(at));
+        std::string text = plain, expected = plain;
+        if (at < size) {
+          text[at] = quote;
+          expected.replace(at, 1, 2, quote);
+        } else if (at == size + 1 && size >= 2) {
+          text.front() = text.back() = quote;
+          expected = std::string(2, quote) + plain.substr(1, size - 2) + std::string(2, quote);
+        }
+        TCsvLine line;
+        AddCsvText(line, text, true, quote);
+        EXPECT_EQ(quote + expected + quote, line.Bytes);
+      }
+    }
+  }
+}
+
 TEST(Morvik_Function_UnitTest, TwelveEmptyFieldsHaveElevenSeparators) {
   for (const bool comma : {true, false}) {
     SCOPED_TRACE(comma ? "comma" : "tab");
