@@ -19,10 +19,14 @@ namespace {
 
 class TResultFileScan {
   // The markers of MayHold, as bits. It compares their first and last bytes exactly, which
-  // the anchor's search, blind to letter case, allows: they are no letters.
+  // the anchor's search, blind to letter case, allows: they are no letters. The deletion notice
+  // begins with a hiragana's lead byte, which most lines of Japanese text hold; a line that holds
+  // the notice holds every part of it, and its part from the byte 0x9C, which no kana holds, is
+  // compared instead.
   enum : unsigned { ChestSentence = 1, DeletionNotice = 2, PartyInvitation = 4, SectionAnchor = 8 };
-  static constexpr std::array<std::string_view, 4> LineMarkers = {cp932::ChestOpened, cp932::DeletionNotice,
-                                                                  cp932::PartyInvitation, SectionAnchorMarker};
+  static constexpr std::array<std::string_view, 4> LineMarkers = {
+      cp932::ChestOpened, cp932::DeletionNotice.substr(cp932::DeletionNotice.find('\x9C')), cp932::PartyInvitation,
+      SectionAnchorMarker};
   static_assert(SectionAnchorMarker.front() == '<' && SectionAnchorMarker.back() == '=');
 
 public:
