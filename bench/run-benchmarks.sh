@@ -3,7 +3,7 @@
 # thread, against grep, ripgrep and cat on the same files, measures its peak memory (also with
 # the disarm statistics, over a tenth of the corpus once and ten times over), checks that a line
 # twice as long takes about twice the time, and times a run through the dialog. The corpus is
-# generated once and kept in the build folder; the page cache is warmed before anything is timed.
+# generated once and kept in the build folder; the page cache is warmed before every timed run.
 # Each figure is the best of several runs; the runs of the CLI and of ripgrep take turns.
 #
 #   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--runs N] [--seed N] [--jobs N]
@@ -85,6 +85,11 @@ line20=$(generate "$cache/line-20MB" --seed "$seed" --files 1 --file-bytes 20000
 scratch=$(mktemp -d "$cache/run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
+# warm: reads the files that the runs read, so that each run finds them in the page cache. A virtual
+# machine may hand the pages that go unread for a few seconds back to its host (the one this was
+# written on does, through DAMON), and a run would then wait for the disk.
+warm() { LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* "$cache"/line-*/rep_* >"$scratch/warm.out" || true; }
+
 # measure NAME COMMAND...: runs the command once and keeps, for NAME, the best wall time with the
 # user + system seconds of that run (wall_of, cpu_of) and the largest peak resident size in kB
 # (rss_of). The wall time is taken around /usr/bin/time, whose own figure has only 10 ms steps.
@@ -96,6 +101,7 @@ measure() {
   local name=$1 start wall user sys rss
   shift
   rm -f "$scratch/$name.csv"
+  warm
   start=${EPOCHREALTIME/,/.}
   /usr/bin/time -f '%U %S %M' -o "$scratch/$name.time" "$@"
   wall=$(awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f", b - a }')
@@ -126,8 +132,6 @@ marker_utf8=$(printf '\xE5\xAE\x9D\xE7\xAE\xB1\xE3\x82\x92\xE9\x96\x8B\xE3\x81\x
 
 echo "corpus: $corpus"
 echo "        $(value files "$info") files, $bytes bytes, $events events, longest line $longest bytes"
-echo "warming the page cache ..."
-cat "$corpus"/rep_* "$cache"/line-*/rep_* >/dev/null
 
 # The runs compared with each other take turns, round after round, so that a change in the
 # machine's speed touches them alike; each keeps its best round. ripgrep transcodes the files to
