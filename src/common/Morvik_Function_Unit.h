@@ -83,7 +83,7 @@ public:
   }
 
 private:
-  // Texts up to this long are copied byte by byte: cheaper than the calls of a search and a copy.
+  // Texts up to this long are copied inline: cheaper than the calls of a search and a copy.
   static constexpr std::size_t ShortText = 32;
 
   // Makes room for a separator and count bytes, writes the separator that every field after the
