@@ -40,7 +40,7 @@ public:
       // Most lines hold none of the markers: one pass tells which a line may hold, instead of a
       // search for each. Events change their line, so a chest sentence ends the pass, and the
       // searches after the events look for themselves.
-      const unsigned marks = sjis::MayHold(Line, LineMarkers, ChestSentence);
+      const unsigned marks = sjis::MayHold<LineMarkers>(Line, ChestSentence);
       const auto mayHold = [marks](unsigned mark) { return (marks & (mark | ChestSentence)) != 0; };
       if ((marks & ChestSentence) != 0) TakeEvents();
       if (mayHold(DeletionNotice)) ApplyDeletionNotice();

@@ -186,7 +186,8 @@ void ExpectFindBytesOfAgreesWithAPlainSearch(std::mt19937& random) {
   const std::string alphabet = std::string(Pattern) + "x";
   for (int round = 0; round < 100; ++round) {
     std::string text;
-    const std::size_t length = random() % 70;
+    // Long enough for several blocks of the widest scan and the narrower ones after them.
+    const std::size_t length = random() % 140;
     // The pattern, the pattern with one byte changed, and single bytes of it.
     while (text.size() < length) {
       std::string piece(Pattern);
@@ -293,6 +294,9 @@ TEST(ShiftJisTest, ForEachByteVisitsEveryPlaceInOrder) {
       {"last of sixteen and first of the next", std::string(15, 'a') + "<<" + std::string(15, 'a'), {15, 16}},
       {"in the tail after the blocks", std::string(32, 'a') + "a<", {33}},
       {"every byte of a block", std::string(17, '<'), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {"last of thirty-two and first of the next", std::string(31, 'a') + "<<" + std::string(40, 'a'), {31, 32}},
+      {"after two wide blocks, in a narrow one and the tail", std::string(64, 'a') + "<" + std::string(17, 'a') + "<",
+       {64, 82}},
       {"trail bytes are bytes like others", "\x81<\x82" + std::string(30, '\xE0') + "<", {1, 33}},
   };
   for (const Case& c : cases) {
@@ -332,24 +336,26 @@ TEST(ShiftJisTest, MayHoldTellsWhichPatternsCanOccur) {
       {"last byte at another distance", filler + "C--D" + filler, 0},
       {"first and last bytes alone decide", filler + "C+D" + filler, 2},
       {"across two blocks", std::string(15, '.') + "<A NAME=" + filler, 4},
+      {"across two wide blocks", std::string(31, '.') + "<A NAME=" + filler, 4},
       {"after the blocks", filler + filler + "AB", 1},
+      {"after the wide blocks, in a narrow one", filler + filler + "C-D" + std::string(20, '.'), 2},
       {"trail bytes are bytes like others", "\x83" "AB" + filler, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(sjis::MayHold(c.Text, patterns, 0), c.Expected);
+    EXPECT_EQ(sjis::MayHold<patterns>(c.Text, 0), c.Expected);
   }
 }
 
 TEST(ShiftJisTest, MayHoldStopsAtThePatternsAskedFor) {
   static constexpr std::array<std::string_view, 2> patterns = {"AB", "C-D"};
-  for (const std::size_t before : {0, 20, 70}) {
+  for (const std::size_t before : {0, 20, 40, 70, 100}) {
     SCOPED_TRACE(before);
     const std::string text = std::string(before, '.') + "AB" + std::string(40, '.') + "C-D";
-    EXPECT_EQ(sjis::MayHold(text, patterns, 0), 3u);
-    EXPECT_EQ(sjis::MayHold(text, patterns, 1) & 1u, 1u);
+    EXPECT_EQ(sjis::MayHold<patterns>(text, 0), 3u);
+    EXPECT_EQ(sjis::MayHold<patterns>(text, 1) & 1u, 1u);
     // Nothing to stop at: the whole text is looked at.
-    EXPECT_EQ(sjis::MayHold(text.substr(before + 2), patterns, 1), 2u);
+    EXPECT_EQ(sjis::MayHold<patterns>(text.substr(before + 2), 1), 2u);
   }
 }
 
