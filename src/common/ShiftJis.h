@@ -338,7 +338,7 @@ unsigned MayHold(std::string_view text, unsigned stopAt) {
   }
 #endif
 #if defined(__SSE2__)
-  // Sixteen places at a time, alike.
+  // Sixteen places at a time while every pattern's last byte lies inside the text.
   __m128i firsts[N], lasts[N], seen[N];
   for (std::size_t k = 0; k < N; ++k) {
     firsts[k] = _mm_set1_epi8(Patterns[k].empty() ? '\0' : Patterns[k].front());
