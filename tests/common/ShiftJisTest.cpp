@@ -338,7 +338,8 @@ TEST(ShiftJisTest, MayHoldTellsWhichPatternsCanOccur) {
       {"across two blocks", std::string(15, '.') + "<A NAME=" + filler, 4},
       {"across two wide blocks", std::string(31, '.') + "<A NAME=" + filler, 4},
       {"after the blocks", filler + filler + "AB", 1},
-      {"after the wide blocks, in a narrow one", filler + filler + "C-D" + std::string(20, '.'), 2},
+      {"after the wide blocks, in a narrow one", filler + filler + std::string(20, '.') + "C-D" + std::string(17, '.'),
+       2},
       {"trail bytes are bytes like others", "\x83" "AB" + filler, 1},
   };
   for (const Case& c : cases) {
