@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
+#include "BrelmErrors.h"
 #include "BrelmLibraryUnit.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
 #include "DisarmStatisticsUnit.h"
 #include "FolderListing.h"
 #include "Morvik_Function_Unit.h"
+#include "FileSystem.h"
 #include "Paths.h"
+#include "Processors.h"
 #include "ScanAhead.h"
 #include "ShiftJis.h"
 #include "TextEncoding.h"
@@ -40,11 +43,43 @@ bool IsBareFileName(std::string_view name) {
          sjis::FindChar(name, "\\") == sjis::npos;
 }
 
-// One result file scanned and its lines built, ready to be written. The errors are kept to be
-// raised where a run on one thread would raise them. The records themselves stay with the thread
+// Result files read ahead and not yet written weigh at most this much together, whatever the
+// number of jobs, so that the lines they make stay within the memory of one long line's run.
+constexpr std::uint64_t BytesReadAhead = 32u << 20;
+
+std::string FolderOfPath(const std::string& path) {
+  const std::size_t nameStart = FileNameStart(path);
+  return nameStart == 0 ? std::string(".") : path.substr(0, nameStart);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  TFileIdentity x, y;
+  TSystemError error = 0;
+  return IdentifyFile(a, x, error) && IdentifyFile(b, y, error) && x == y;
+}
+
+// Whether two paths lead to one file, or, where none is yet, to one place in one folder.
+bool SameFileOrPlace(const std::string& a, const std::string& b) {
+  TFileIdentity x, y;
+  TSystemError error = 0;
+  const bool aExists = IdentifyFile(a, x, error), bExists = IdentifyFile(b, y, error);
+  if (aExists || bExists) return aExists && bExists && x == y;
+  return SameFile(FolderOfPath(a), FolderOfPath(b)) &&
+         SameFileName(std::string_view(a).substr(FileNameStart(a)), std::string_view(b).substr(FileNameStart(b)));
+}
+
+// "出力先 <output><what><other><tail>", the paths native.
+[[noreturn]] void RefuseOutput(const std::string& output, std::string_view what, const std::string& other,
+                               std::string_view tail) {
+  throw EOutputRefused(std::string(cp932::OutputHead) + NativeToCp932(output) + std::string(what) +
+                       NativeToCp932(other) + std::string(tail));
+}
+
+// One result file scanned and its lines built, ready to be written. An error of the scan comes
+// with the file from TScanAhead; one of the linked file is kept to be raised where a run on one
+// thread would raise it, after its status text. The records themselves stay with the thread
 // that read them (see TScanAhead), unless the statistics need them.
 struct TScannedFile {
-  std::exception_ptr ScanError;
   std::optional<TUnlockAnalysis> First; // the first record, if any
   TUnlockAnalysisList Records;           // every record, when statistics are gathered
   bool ReadsLinkedStatus = false;        // the first record's opener has no status in the file
@@ -56,31 +91,37 @@ struct TScannedFile {
 
 class TAnalysisRun {
 public:
+  // The output's temporary file is made first: an output that cannot be created ends the run
+  // before anything else happens.
   TAnalysisRun(const TAnalysisOptions& options, TAnalysisProgress& progress)
       : Options(options), Progress(progress), Output(options.OutputFile) {}
 
   void Run() {
+    const std::vector<bool> firstOfItsName = ListResultFiles();
+    RefuseOutputsThatMeetTheInput();
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
     DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar);
     FailedField = CsvTextField(cp932::Failed, Options.QuoteChar);
     PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar);
     if (Options.OutHeader) WriteLine(BuildHeader());
-    ListResultFiles();
+    ShowListingProgress(firstOfItsName);
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + std::string(cp932::ProgressCounter);
-    const unsigned jobs = Options.Jobs != 0 ? Options.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = Options.Jobs != 0 ? Options.Jobs : UsableProcessorCount();
+    std::vector<std::uint64_t> fileBytes;
+    if (jobs > 1)
+      for (const std::string& name : ResultFiles) fileBytes.push_back(FileSizeOrZero(JoinPath(Options.ResultDir, name)));
     TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
-        ResultFiles.size(), jobs, [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) {
-          ScanFile(index, file, records);
-        });
+        ResultFiles.size(), jobs,
+        [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) { ScanFile(index, file, records); },
+        std::move(fileBytes), BytesReadAhead);
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
       const std::string progressText = counterHead + std::to_string(i + 1) + counterTail +
                                        NativeToCp932(ResultFiles[i]) + std::string(cp932::ProgressAnalysing);
       Progress.ShowStatus(progressText);
       if (Options.Statistics) Options.Statistics->AddResultFile();
       const TScannedFile& file = scans.Take(i);
-      if (file.ScanError) std::rethrow_exception(file.ScanError);
       if (!file.First) {
         scans.Release(i);
         continue;
@@ -104,29 +145,75 @@ public:
       }
       scans.Release(i);
     }
+    // Saved is said only once the file is in place.
+    Output.Close();
     Progress.ShowStatus(std::string(cp932::FinishedHead) + NativeToCp932(Options.OutputFile.substr(FileNameStart(Options.OutputFile))) +
                         std::string(cp932::FinishedTail));
-    Output.Close();
     Progress.PlayBeep();
   }
 
 private:
-  void ListResultFiles() {
-    for (const std::string& name : ListFolder(Options.ResultDir)) {
-      if (!IsResultFileName(name)) continue;
-      const auto place = std::lower_bound(ResultFiles.begin(), ResultFiles.end(), name,
-                                          [](const std::string& a, const std::string& b) { return CompareFileNames(a, b) < 0; });
-      if (place == ResultFiles.end() || CompareFileNames(*place, name) != 0) ResultFiles.insert(place, name);
-      Progress.ShowStatus(std::string(cp932::ListingStatus) + std::to_string(ResultFiles.size()) +
-                          std::string(cp932::ListingCount));
+  // Fills ResultFiles, sorted, each name once: of names that compare equal, the one listed
+  // first. Gives, for each result file in listing order, whether it is the first of its name.
+  std::vector<bool> ListResultFiles() {
+    std::vector<std::string> entries;
+    TSystemError error = 0;
+    if (!ListFolder(Options.ResultDir, entries, error))
+      throw EInOutError(EInOutError::TOperation::Open, Options.ResultDir, error);
+    std::vector<std::string> listed;
+    for (std::string& name : entries)
+      if (IsResultFileName(name)) listed.push_back(std::move(name));
+
+    std::vector<std::size_t> order(listed.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return CompareFileNames(listed[a], listed[b]) < 0; });
+    std::vector<bool> firstOfItsName(listed.size(), false);
+    for (const std::size_t i : order) {
+      if (!ResultFiles.empty() && CompareFileNames(ResultFiles.back(), listed[i]) == 0) continue;
+      firstOfItsName[i] = true;
+      ResultFiles.push_back(std::move(listed[i]));
+    }
+    return firstOfItsName;
+  }
+
+  // One status for each result file listed, counting the names taken so far.
+  void ShowListingProgress(const std::vector<bool>& firstOfItsName) {
+    std::size_t taken = 0;
+    for (const bool first : firstOfItsName) {
+      taken += first ? 1 : 0;
+      Progress.ShowStatus(std::string(cp932::ListingStatus) + std::to_string(taken) + std::string(cp932::ListingCount));
       Progress.PumpMessages();
     }
   }
 
+  // An output must neither overwrite a result file, nor be read as one by this run or a later
+  // one, nor be the other output.
+  void RefuseOutputsThatMeetTheInput() const {
+    std::vector<std::string> outputs = {Options.OutputFile};
+    if (!Options.ReportFile.empty()) outputs.push_back(Options.ReportFile);
+    for (const std::string& output : outputs) {
+      TFileIdentity identity;
+      TSystemError error = 0;
+      if (IdentifyFile(output, identity, error)) {
+        for (const std::string& name : ResultFiles) {
+          TFileIdentity input;
+          const std::string path = JoinPath(Options.ResultDir, name);
+          if (IdentifyFile(path, input, error) && input == identity)
+            RefuseOutput(output, cp932::OutputIsResultFile, path, cp932::SameFileTail);
+        }
+      }
+      if (IsResultFileName(std::string_view(output).substr(FileNameStart(output))) &&
+          SameFile(FolderOfPath(output), Options.ResultDir))
+        RefuseOutput(output, cp932::InResultFolder, Options.ResultDir, cp932::NamedAsResultFile);
+    }
+    if (outputs.size() == 2 && SameFileOrPlace(outputs[0], outputs[1]))
+      RefuseOutput(outputs[0], cp932::OutputsAnd, outputs[1], cp932::OutputsAreOneFile);
+  }
+
   // Runs on the scanning threads: reads only the options and the file list. The file's records
-  // are read into the thread's own list.
+  // are read into the thread's own list. What the scan raises, TScanAhead carries to the taker.
   void ScanFile(std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) const {
-    file.ScanError = nullptr;
     file.First.reset();
     file.Records.clear();
     file.ReadsLinkedStatus = false;
@@ -135,12 +222,7 @@ private:
     file.Lines.Bytes.clear();
     file.Lines.FieldCount = 0;
     file.LineEnds.clear();
-    try {
-      AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), records);
-    } catch (...) {
-      file.ScanError = std::current_exception();
-      return;
-    }
+    AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), records);
     if (records.empty()) return;
 
     const TUnlockAnalysis& first = file.First.emplace(records.front());

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "BrelmErrors.h"
+
 class TDisarmStatistics;
 
 struct TAnalysisOptions {
@@ -23,6 +25,9 @@ struct TAnalysisOptions {
   // Applied to every line, header included, just before it is written (e.g. Cp932ToUtf8).
   // Without one, lines are written as the CP932 bytes they are.
   std::function<std::string(std::string_view)> LineTransform;
+  // A file the caller writes after the run (the statistics report), native path; the run does
+  // not write it, but refuses it as it refuses the output file.
+  std::string ReportFile;
   // Fed every event as its line is written, and every result file read; none: nothing gathered.
   TDisarmStatistics* Statistics = nullptr;
   // Threads that scan result files, the calling thread among them, which also writes the lines;
@@ -47,8 +52,17 @@ bool IsValidColumnOrder(const std::vector<std::string>& columnOrder);
 // True for folder entries the run takes: "rep_*.htm*", letter case ignored.
 bool IsResultFileName(std::string_view name);
 
-// Runs one analysis. Errors (EInOutError, EConvertError) end the run where they happen and
-// reach the caller with the file and line that caused them; the output file is then closed and
-// keeps the lines written. A column order that IsValidColumnOrder rejects raises
+// An output that would overwrite a result file, be read as one (a name like "rep_*.htm*" in the
+// result folder) or be the other output. The run raises it before it writes anything.
+class EOutputRefused : public EBrelmError {
+public:
+  using EBrelmError::EBrelmError;
+};
+
+// Runs one analysis. The output file is replaced only when the run has finished; until then,
+// and after a failure, an existing file of that name stays as it was. Errors (EInOutError,
+// EConvertError, EOutputRefused) end the run where they happen and reach the caller with the
+// file and line that caused them. A folder that cannot be listed raises EInOutError; one that
+// does not exist holds no result files. A column order that IsValidColumnOrder rejects raises
 // std::invalid_argument before anything is created.
 void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress);

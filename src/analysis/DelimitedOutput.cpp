@@ -26,17 +26,8 @@ const std::vector<std::string>& ColumnNames() {
 }
 
 TOutputFile::TOutputFile(std::string fileName) : Name(std::move(fileName)) {
-  if (!File.Create(Name)) throw EInOutError(EInOutError::TOperation::Create, Name, File.LastError());
+  if (!File.Begin(Name)) throw EInOutError(EInOutError::TOperation::Create, Name, File.LastError());
   Buffer.reserve(FlushSize + 4096);
-}
-
-TOutputFile::~TOutputFile() {
-  if (!File.IsOpen()) return;
-  try {
-    Flush();
-  } catch (const EInOutError&) {
-    // The error that ended the run is the one worth reporting.
-  }
 }
 
 void TOutputFile::WriteLine(std::string_view line) {
@@ -46,12 +37,12 @@ void TOutputFile::WriteLine(std::string_view line) {
 }
 
 void TOutputFile::Flush() {
-  const bool written = File.WriteAll(Buffer);
+  const bool written = File.Write(Buffer);
   Buffer.clear();
   if (!written) throw EInOutError(EInOutError::TOperation::Write, Name, File.LastError());
 }
 
 void TOutputFile::Close() {
   Flush();
-  if (!File.Close()) throw EInOutError(EInOutError::TOperation::Close, Name, File.LastError());
+  if (!File.Commit()) throw EInOutError(EInOutError::TOperation::Close, Name, File.LastError());
 }

@@ -14,23 +14,25 @@ const std::vector<std::string>& ColumnNames();
 // The parts of text between its commas; a text without a comma is one part.
 std::vector<std::string> SplitAtCommas(std::string_view text);
 
+// The output file, written under a temporary name and put in place of the named file only by
+// Close: until then, and after any failure, the file of that name stays as it was.
 class TOutputFile {
 public:
-  // Creates the file anew; an existing file is emptied. Others may read it while it is written.
+  // Creates the temporary file; raises at once when the output cannot be created there.
   explicit TOutputFile(std::string fileName);
-  // Writes out what is buffered and closes the file if Close was not reached (a failed run
-  // keeps the lines it wrote); errors are not reported from here.
-  ~TOutputFile();
+  // Without Close, the temporary file is removed and the lines written are dropped.
+  ~TOutputFile() = default;
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
   void WriteLine(std::string_view line);
+  // Writes out what is buffered and puts the file in place.
   void Close();
 
 private:
   void Flush();
 
   std::string Name;
-  TFile File;
+  TFileReplacement File;
   std::string Buffer;
 };

@@ -3,43 +3,57 @@
 // keep their order. The thread that takes the results is one of the jobs and works on items
 // while it waits, so there are never more busy threads than jobs: on a machine with as many
 // cores as jobs, no thread is switched out for another. At most Window items are done and not
-// yet released, which bounds the memory the results hold. With one job there are no other
-// threads, and Take does each item itself.
+// yet released, and, but for the item the taker waits for, the items started and not released
+// weigh at most BytesAhead together (the files' sizes), which bounds the memory the results
+// hold whatever the number of jobs. With one job there are no other threads, and Take does
+// each item itself.
 //
 // Each thread also has a scratch of its own, kept from item to item: memory that is written
 // again and again should stay in one core's cache. Writing over memory that another core used
 // last makes the cores trade it, which costs more than the work on it.
+//
+// An exception from the work on an item is kept with its result and raised by Take.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
+
+// Starts a thread that runs body; a seam for tests of a start that fails.
+using TThreadStarter = std::function<std::thread(std::function<void()> body)>;
+
+inline std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 template <typename TResult, typename TScratch>
 class TScanAhead {
 public:
   // work(index, result, scratch) fills result for item index, using the scratch of the thread it
-  // runs on; it is called from any of the threads, so it must only read shared state, and it
-  // must not throw (keep errors in the result).
-  TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&, TScratch&)> work)
-      : Count(count), Window(jobs > 1 ? jobs + 1 : 1), Work(std::move(work)), Results(Window),
-        DoneIndex(Window, NotDone) {
-    for (unsigned i = 1; i < jobs && i < count; ++i) Workers.emplace_back([this] { RunWorker(); });
+  // runs on; it is called from any of the threads, so it must only read shared state. An item
+  // weighs itemBytes[index], or nothing when itemBytes is empty. When a thread cannot be
+  // started, those started are stopped and the error is raised.
+  TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&, TScratch&)> work,
+             std::vector<std::uint64_t> itemBytes = {}, std::uint64_t bytesAhead = NoLimit,
+             const TThreadStarter& startThread = StartThread)
+      : Count(count), Window(jobs > 1 ? jobs + 1 : 1), BytesAhead(bytesAhead), Work(std::move(work)),
+        ItemBytes(std::move(itemBytes)), Results(Window), Errors(Window), DoneIndex(Window, NotDone) {
+    try {
+      for (unsigned i = 1; i < jobs && i < count; ++i) Workers.push_back(startThread([this] { RunWorker(); }));
+    } catch (...) {
+      StopWorkers();
+      throw;
+    }
   }
 
   // Stops the workers after the items they are on; results not taken are dropped.
-  ~TScanAhead() {
-    {
-      const std::lock_guard lock(Mutex);
-      Stopping = true;
-    }
-    SlotFreed.notify_all();
-    for (std::thread& worker : Workers) worker.join();
-  }
+  ~TScanAhead() { StopWorkers(); }
 
   TScanAhead(const TScanAhead&) = delete;
   TScanAhead& operator=(const TScanAhead&) = delete;
@@ -51,12 +65,13 @@ public:
   TResult& Take(std::size_t index) {
     std::unique_lock lock(Mutex);
     while (DoneIndex[index % Window] != index) {
-      if (Next == index || (Next < Count && Next + 1 < Released + Window)) {
+      if (Next == index || (Next < Count && Next + 1 < Released + Window && FitsAhead())) {
         DoItem(lock, TakerScratch);
         continue;
       }
       ItemDone.wait(lock);
     }
+    if (Errors[index % Window]) std::rethrow_exception(std::exchange(Errors[index % Window], nullptr));
     return Results[index % Window];
   }
 
@@ -66,18 +81,36 @@ public:
       const std::lock_guard lock(Mutex);
       DoneIndex[index % Window] = NotDone;
       Released = index + 1;
+      BytesStarted -= Weight(index);
     }
     SlotFreed.notify_all();
   }
 
+  static constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
+
 private:
   static constexpr std::size_t NotDone = std::numeric_limits<std::size_t>::max();
+
+  void StopWorkers() {
+    {
+      const std::lock_guard lock(Mutex);
+      Stopping = true;
+    }
+    SlotFreed.notify_all();
+    for (std::thread& worker : Workers) worker.join();
+    Workers.clear();
+  }
+
+  std::uint64_t Weight(std::size_t index) const { return ItemBytes.empty() ? 0 : ItemBytes[index]; }
+
+  // Whether the next item may start beside those started and not released. Alone, it may.
+  bool FitsAhead() const { return BytesStarted == 0 || Weight(Next) <= BytesAhead - std::min(BytesAhead, BytesStarted); }
 
   void RunWorker() {
     TScratch scratch;
     std::unique_lock lock(Mutex);
     for (;;) {
-      SlotFreed.wait(lock, [this] { return Stopping || Next >= Count || Next < Released + Window; });
+      SlotFreed.wait(lock, [this] { return Stopping || Next >= Count || (Next < Released + Window && FitsAhead()); });
       if (Stopping || Next >= Count) return;
       DoItem(lock, scratch);
       ItemDone.notify_all();
@@ -87,16 +120,26 @@ private:
   // Works on the next item, with the lock held on entry and on return but not while working.
   void DoItem(std::unique_lock<std::mutex>& lock, TScratch& scratch) {
     const std::size_t index = Next++;
+    BytesStarted += Weight(index);
     lock.unlock();
-    Work(index, Results[index % Window], scratch);
+    std::exception_ptr error;
+    try {
+      Work(index, Results[index % Window], scratch);
+    } catch (...) {
+      error = std::current_exception();
+    }
     lock.lock();
+    Errors[index % Window] = std::move(error);
     DoneIndex[index % Window] = index;
   }
 
   const std::size_t Count;
   const std::size_t Window;
+  const std::uint64_t BytesAhead;
   const std::function<void(std::size_t, TResult&, TScratch&)> Work;
+  const std::vector<std::uint64_t> ItemBytes;
   std::vector<TResult> Results;       // slot index % Window
+  std::vector<std::exception_ptr> Errors; // per slot: what the work on its item raised
   std::vector<std::size_t> DoneIndex; // per slot: the item whose result it holds, or NotDone
   TScratch TakerScratch;              // the workers' are their own
 
@@ -105,6 +148,7 @@ private:
   std::condition_variable SlotFreed;
   std::size_t Next = 0;     // the next item to be started
   std::size_t Released = 0; // items released by the taker
+  std::uint64_t BytesStarted = 0; // the weight of the items started and not released
   bool Stopping = false;
   std::vector<std::thread> Workers; // last: started once everything above exists
 };

@@ -186,18 +186,26 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   TCliProgress progress(console.Err, mode, console.ErrColumns);
   TDisarmStatistics statistics;
   if (summary || !reportFile.empty()) options.Statistics = &statistics;
+  options.ReportFile = reportFile;
   try {
     RunAnalysis(options, progress);
     progress.Finish();
-    if (summary) console.Out << CalibrationSummary(statistics) << std::flush;
+    if (summary && !(console.Out << CalibrationSummary(statistics) << std::flush)) {
+      ReportFailure(console.Err, "cannot write the summary to standard output");
+      return ExitRunFailed;
+    }
     if (!reportFile.empty()) {
-      TFile report;
-      if (!report.Create(reportFile) || !report.WriteAll(DisarmReportHtml(statistics)) || !report.Close()) {
+      TFileReplacement report;
+      if (!report.Begin(reportFile) || !report.Write(DisarmReportHtml(statistics)) || !report.Commit()) {
         ReportFailure(console.Err, "cannot write the report " + reportFile + ": " + SystemErrorText(report.LastError()));
         return ExitRunFailed;
       }
     }
     return ExitSuccess;
+  } catch (const EOutputRefused& error) {
+    progress.Finish();
+    ReportFailure(console.Err, Cp932ToNative(error.what()));
+    return ExitUsage;
   } catch (const EBrelmError& error) {
     progress.Finish();
     const std::string message = Cp932ToNative(error.what());

@@ -1,7 +1,9 @@
 #include "CommandLine.h"
 #include "Console.h"
+#include "FileSystem.h"
 
 int main(int argc, char** argv) {
   PrepareConsole(); // the terminal's encoding, for messages and column names
+  RemoveTemporaryFilesOnInterrupt(); // an interrupted run leaves the old output as it was
   return RunCommandLine(argc, argv, StandardConsole());
 }

@@ -5,10 +5,12 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "FileSystem.h"
 #include "WideText_win.h"
 
 int wmain(int argc, wchar_t** argv) {
   PrepareConsole();
+  RemoveTemporaryFilesOnInterrupt(); // an interrupted run leaves the old output as it was
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(WideToNative(argv[i]));
   std::vector<const char*> pointers;

@@ -52,11 +52,11 @@ void TMainDialog::ShowStatisticsReport(const TDisarmStatistics& statistics) {
   const std::string folder = UserCacheFolder();
   const std::string path = JoinPath(folder, "disarm-report.html");
   if (folder.empty()) throw EInOutError(EInOutError::TOperation::Create, path, MissingFolderError);
-  TFile report;
-  if (!report.Create(path)) throw EInOutError(EInOutError::TOperation::Create, path, report.LastError());
-  if (!report.WriteAll(DisarmReportHtml(statistics)))
+  TFileReplacement report;
+  if (!report.Begin(path)) throw EInOutError(EInOutError::TOperation::Create, path, report.LastError());
+  if (!report.Write(DisarmReportHtml(statistics)))
     throw EInOutError(EInOutError::TOperation::Write, path, report.LastError());
-  if (!report.Close()) throw EInOutError(EInOutError::TOperation::Close, path, report.LastError());
+  if (!report.Commit()) throw EInOutError(EInOutError::TOperation::Close, path, report.LastError());
   DesktopServices().OpenFile(path);
 }
 

@@ -1,5 +1,5 @@
-// Files as the engine uses them: a regular file read front to back, an output file created
-// anew, and a small file replaced whole in one step. Paths are native (UTF-8 on Windows). The
+// Files as the engine uses them: a regular file read front to back, a file created anew, and
+// a file replaced whole in one step. Paths are native (UTF-8 on Windows). The
 // functions report failure by their result and keep the system's error code, which
 // SystemErrorText turns into the system's own words; raising errors is left to the caller.
 #pragma once
@@ -44,13 +44,17 @@ public:
   // Opens an existing regular file for reading. Anything else fails at once (a named pipe or
   // a device is never waited on), with the code of a missing file when path names no file.
   bool OpenForReading(const std::string& path);
-  // Creates path anew for writing, emptying an existing file; other programs may read it
-  // meanwhile but not write it.
-  bool Create(const std::string& path);
+  // Creates a file that does not exist yet, for writing; other programs may read it meanwhile
+  // but not write it.
+  bool CreateNew(const std::string& path);
+  // Opens an existing file or device for writing, without emptying it.
+  bool OpenForWriting(const std::string& path);
 
   // The number of bytes read into buffer, 0 at the end of the file, -1 on failure.
   std::ptrdiff_t Read(char* buffer, std::size_t size);
   bool WriteAll(std::string_view bytes);
+  // Returns once what was written is on the disk.
+  bool WriteThrough();
   // Closes the file; false when the system reports an error on closing.
   bool Close();
 
@@ -67,12 +71,64 @@ private:
   std::uint64_t OpenedSize = 0;
 };
 
-// Replaces the contents of the file at path with contents in one step: other readers see the
-// old file or the new one, never a part. A new file gets the usual mode, a replaced one keeps
-// its own; when path is a symbolic link, the file it points to is replaced and the link stays.
-// An existing file that may not be written stays as it is. Returns false, and leaves no
-// temporary file behind, on any failure.
+// Where a file lives, links followed: the device and inode on Linux, the volume serial number
+// and file index on Windows. Two paths name the same file exactly when their identities agree.
+struct TFileIdentity {
+  std::uint64_t Volume = 0;
+  std::uint64_t Index = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file or folder at path; false, with error set, when it cannot be had.
+bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError& error);
+
+// The size of the file at path, links followed; 0 when it cannot be had.
+std::uint64_t FileSizeOrZero(const std::string& path);
+
+// A file written under a temporary name in its target's folder, which then takes the target's
+// place in one step: readers, and a program killed part-way, see the old file or the new one,
+// never a part. Dropped without Commit, the temporary file is removed and the target stays as
+// it was. A new target gets the usual mode. On Linux a replaced file keeps its mode, and when
+// the target is a symbolic link, the file it points to is replaced and the link stays; on
+// Windows a replaced file keeps its attributes and security (ReplaceFileW). A target that is a
+// device or a pipe (/dev/null) has no contents to keep and is written directly.
+class TFileReplacement {
+public:
+  TFileReplacement() = default;
+  ~TFileReplacement();
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+  // Creates the temporary file; fails when the target's folder takes no new file, or when the
+  // target exists and may not be written.
+  bool Begin(const std::string& path);
+  bool Write(std::string_view bytes);
+  // Writes the file through to the disk and puts it in the target's place.
+  bool Commit();
+  // Removes the temporary file; the target stays as it was.
+  void Discard();
+
+  TSystemError LastError() const { return Error; }
+
+private:
+  bool Fail();
+
+  TFile File;
+  std::string Target;    // the file replaced: a link's target, else the path itself
+  std::string Temporary; // empty when the target is written directly
+  std::int32_t Mode = -1; // the replaced file's, or -1 for a new file
+  int CleanupSlot = -1;
+  TSystemError Error = 0;
+};
+
+// Replaces the contents of the file at path with contents in one step, as TFileReplacement
+// does. Returns false, and leaves no temporary file behind, on any failure.
 bool ReplaceFileContents(const std::string& path, std::string_view contents);
+
+// From now on, an interruption (Ctrl+C, SIGTERM, a closed pipe) first removes the temporary
+// files of the replacements under way, then ends the program as it would have ended. For a
+// program whose interruption has no other handler: the command line.
+void RemoveTemporaryFilesOnInterrupt();
 
 // Deletes the regular file or link at path; what happens is not reported.
 void DeleteFileIfPresent(const std::string& path);

@@ -1,12 +1,17 @@
 #include "FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Paths.h"
 
 namespace {
 
@@ -37,18 +42,48 @@ std::string WrittenFile(const std::string& path) {
   return error ? path : target.string();
 }
 
-// A new file beside target with a name no other file has; the kernel applies the process's
-// file mask to its mode, so nothing need change that mask.
-int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = target + ".tmp" + std::to_string(random() % 1000000000);
-    const int descriptor =
-        RetryOnSignal([&] { return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+// Temporary files to remove when the program is interrupted. A signal handler may neither
+// allocate nor lock, so the paths sit in fixed slots.
+struct TCleanupSlot {
+  std::atomic<bool> Taken{false};
+  std::atomic<bool> Armed{false};
+  char Path[PATH_MAX];
+};
+TCleanupSlot CleanupSlots[8];
+
+int ArmCleanup(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(CleanupSlots)); ++i) {
+    bool taken = false;
+    if (!CleanupSlots[i].Taken.compare_exchange_strong(taken, true)) continue;
+    std::memcpy(CleanupSlots[i].Path, path.c_str(), path.size() + 1);
+    CleanupSlots[i].Armed = true;
+    return i;
   }
   return -1;
+}
+
+void DisarmCleanup(int slot) {
+  if (slot < 0) return;
+  CleanupSlots[slot].Armed = false;
+  CleanupSlots[slot].Taken = false;
+}
+
+void RemoveTemporariesAndRaise(int signal) {
+  for (const TCleanupSlot& slot : CleanupSlots)
+    if (slot.Armed) ::unlink(slot.Path);
+  // The handler was reset on entry: raised again, the signal does what it did before.
+  ::raise(signal);
+}
+
+// A name in folder that no file has; it starts with a dot, so that no result-file pattern
+// takes it and file managers hide it.
+std::string TemporaryName(const std::string& folder) {
+  static thread_local std::mt19937_64 random(std::random_device{}());
+  constexpr char Digits[] = "0123456789abcdef";
+  std::string name = ".brelm-unlock-";
+  for (std::uint64_t bits = random(), i = 0; i < 12; ++i, bits >>= 4) name += Digits[bits & 15];
+  return folder + name + ".tmp";
 }
 
 } // namespace
@@ -109,11 +144,25 @@ bool TFile::OpenForReading(const std::string& path) {
   return true;
 }
 
-bool TFile::Create(const std::string& path) {
+bool TFile::CreateNew(const std::string& path) {
+  // The kernel applies the process's file mask to the mode.
   const int descriptor =
-      RetryOnSignal([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+      RetryOnSignal([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
   if (descriptor < 0) {
     Error = errno;
+    return false;
+  }
+  Handle = descriptor;
+  return true;
+}
+
+bool TFile::OpenForWriting(const std::string& path) {
+  // Non-blocking, so that a pipe nobody reads fails at once instead of waiting for a reader;
+  // writes then block again, as on a file.
+  const int descriptor = RetryOnSignal([&] { return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); });
+  if (descriptor < 0 || ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    Error = errno;
+    if (descriptor >= 0) ::close(descriptor);
     return false;
   }
   Handle = descriptor;
@@ -132,6 +181,12 @@ bool TFile::WriteAll(std::string_view bytes) {
   return false;
 }
 
+bool TFile::WriteThrough() {
+  if (RetryOnSignal([&] { return ::fsync(Descriptor(Handle)); }) == 0) return true;
+  Error = errno;
+  return false;
+}
+
 bool TFile::Close() {
   const int descriptor = Descriptor(Handle);
   Handle = Closed;
@@ -141,23 +196,96 @@ bool TFile::Close() {
   return false;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view contents) {
-  const std::string target = WrittenFile(path);
-  struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    error = errno;
+    return false;
+  }
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}
 
-  std::string temporary;
-  const int descriptor = CreateTemporaryBeside(target, temporary);
-  if (descriptor < 0) return false;
-  const bool written = (!exists || ::fchmod(descriptor, existing.st_mode & 07777) == 0) &&
-                       WriteAllTo(descriptor, contents) && ::fsync(descriptor) == 0;
-  const bool closed = ::close(descriptor) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+std::uint64_t FileSizeOrZero(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+TFileReplacement::~TFileReplacement() { Discard(); }
+
+bool TFileReplacement::Fail() {
+  Error = File.LastError();
+  Discard();
+  return false;
+}
+
+bool TFileReplacement::Begin(const std::string& path) {
+  Target = WrittenFile(path);
+  struct stat existing {};
+  if (::stat(Target.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) {
+      Error = EISDIR;
+      return false;
+    }
+    if (!S_ISREG(existing.st_mode)) return File.OpenForWriting(Target) || Fail();
+    if (::access(Target.c_str(), W_OK) != 0) {
+      Error = errno;
+      return false;
+    }
+    Mode = static_cast<std::int32_t>(existing.st_mode & 07777);
+  }
+  const std::string folder = Target.substr(0, FileNameStart(Target));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Temporary = TemporaryName(folder);
+    if (File.CreateNew(Temporary)) break;
+    Temporary.clear();
+    if (File.LastError() != EEXIST) return Fail();
+  }
+  if (Temporary.empty()) return Fail();
+  CleanupSlot = ArmCleanup(Temporary);
+  if (Mode >= 0 && ::chmod(Temporary.c_str(), static_cast<mode_t>(Mode)) != 0) {
+    Error = errno;
+    Discard();
     return false;
   }
   return true;
+}
+
+bool TFileReplacement::Write(std::string_view bytes) { return File.WriteAll(bytes) || Fail(); }
+
+bool TFileReplacement::Commit() {
+  if (Temporary.empty()) return File.Close() || Fail();
+  if (!File.WriteThrough() || !File.Close()) return Fail();
+  if (::rename(Temporary.c_str(), Target.c_str()) != 0) {
+    Error = errno;
+    Discard();
+    return false;
+  }
+  Temporary.clear();
+  DisarmCleanup(CleanupSlot);
+  CleanupSlot = -1;
+  return true;
+}
+
+void TFileReplacement::Discard() {
+  if (File.IsOpen()) File.Close();
+  if (!Temporary.empty()) ::unlink(Temporary.c_str());
+  Temporary.clear();
+  DisarmCleanup(CleanupSlot);
+  CleanupSlot = -1;
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view contents) {
+  TFileReplacement replacement;
+  return replacement.Begin(path) && replacement.Write(contents) && replacement.Commit();
+}
+
+void RemoveTemporaryFilesOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporariesAndRaise;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(signal, &action, nullptr);
 }
 
 void DeleteFileIfPresent(const std::string& path) {

@@ -2,7 +2,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <atomic>
+#include <random>
+
 #include "FileSystem.h"
+#include "Paths.h"
 #include "WideText_win.h"
 
 namespace {
@@ -20,6 +24,54 @@ bool WriteAllTo(HANDLE file, std::string_view bytes) {
   }
   return true;
 }
+
+// Temporary files to remove when the program is interrupted. The console's handler runs on a
+// thread of its own while the program goes on, so the paths sit in fixed slots.
+struct TCleanupSlot {
+  std::atomic<bool> Taken{false};
+  std::atomic<bool> Armed{false};
+  wchar_t Path[32768];
+};
+TCleanupSlot CleanupSlots[8];
+
+int ArmCleanup(const std::wstring& path) {
+  if (path.size() >= std::size(CleanupSlots[0].Path)) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(CleanupSlots)); ++i) {
+    bool taken = false;
+    if (!CleanupSlots[i].Taken.compare_exchange_strong(taken, true)) continue;
+    path.copy(CleanupSlots[i].Path, path.size());
+    CleanupSlots[i].Path[path.size()] = L'\0';
+    CleanupSlots[i].Armed = true;
+    return i;
+  }
+  return -1;
+}
+
+void DisarmCleanup(int slot) {
+  if (slot < 0) return;
+  CleanupSlots[slot].Armed = false;
+  CleanupSlots[slot].Taken = false;
+}
+
+// The files were opened with FILE_SHARE_DELETE: each goes when its last handle closes, at the
+// latest when the process ends.
+BOOL WINAPI RemoveTemporariesOnControl(DWORD) {
+  for (const TCleanupSlot& slot : CleanupSlots)
+    if (slot.Armed) DeleteFileW(slot.Path);
+  return FALSE; // and the default handler ends the process
+}
+
+// A name in folder that no file has; it starts with a dot, so that no result-file pattern
+// takes it.
+std::string TemporaryName(const std::string& folder) {
+  static thread_local std::mt19937_64 random(std::random_device{}() ^ GetCurrentProcessId());
+  constexpr char Digits[] = "0123456789abcdef";
+  std::string name = ".brelm-unlock-";
+  for (std::uint64_t bits = random(), i = 0; i < 12; ++i, bits >>= 4) name += Digits[bits & 15];
+  return folder + name + ".tmp";
+}
+
+TSystemError LastSystemError() { return static_cast<TSystemError>(GetLastError()); }
 
 } // namespace
 
@@ -96,11 +148,23 @@ bool TFile::OpenForReading(const std::string& path) {
   return true;
 }
 
-bool TFile::Create(const std::string& path) {
-  const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+bool TFile::CreateNew(const std::string& path) {
+  // Shared for deletion, so that an interrupted program can remove it.
+  const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Error = LastSystemError();
+    return false;
+  }
+  Handle = reinterpret_cast<std::intptr_t>(file);
+  return true;
+}
+
+bool TFile::OpenForWriting(const std::string& path) {
+  const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    Error = static_cast<TSystemError>(GetLastError());
+    Error = LastSystemError();
     return false;
   }
   Handle = reinterpret_cast<std::intptr_t>(file);
@@ -122,6 +186,12 @@ bool TFile::WriteAll(std::string_view bytes) {
   return false;
 }
 
+bool TFile::WriteThrough() {
+  if (FlushFileBuffers(AsHandle(Handle))) return true;
+  Error = LastSystemError();
+  return false;
+}
+
 bool TFile::Close() {
   const HANDLE file = AsHandle(Handle);
   Handle = Closed;
@@ -130,24 +200,106 @@ bool TFile::Close() {
   return false;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view contents) {
-  const std::wstring target = WidePath(path);
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
-
-  const std::wstring temporary = target + L".tmp" + std::to_wstring(GetCurrentProcessId());
-  const HANDLE file =
-      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteAllTo(file, contents) && FlushFileBuffers(file);
-  const bool closed = CloseHandle(file);
-  if (!written || !closed || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary.c_str());
+bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError& error) {
+  // No access asked: the identity of a file that others hold open can still be read.
+  const HANDLE file = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = LastSystemError();
     return false;
   }
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(file, &information);
+  if (!known) error = LastSystemError();
+  CloseHandle(file);
+  if (known)
+    identity = {information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return known;
+}
+
+std::uint64_t FileSizeOrZero(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+TFileReplacement::~TFileReplacement() { Discard(); }
+
+bool TFileReplacement::Fail() {
+  Error = File.LastError();
+  Discard();
+  return false;
+}
+
+bool TFileReplacement::Begin(const std::string& path) {
+  Target = path;
+  const std::wstring target = WidePath(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+      Error = ERROR_ACCESS_DENIED;
+      return false;
+    }
+    // A file that another program holds open against writers, as Excel does, could not be
+    // replaced at the end: it is refused now, before the work.
+    const HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE | DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      Error = LastSystemError();
+      return false;
+    }
+    CloseHandle(probe);
+    Mode = static_cast<std::int32_t>(attributes);
+  }
+  const std::string folder = path.substr(0, FileNameStart(path));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Temporary = TemporaryName(folder);
+    if (File.CreateNew(Temporary)) break;
+    Temporary.clear();
+    if (File.LastError() != ERROR_FILE_EXISTS && File.LastError() != ERROR_ALREADY_EXISTS) return Fail();
+  }
+  if (Temporary.empty()) return Fail();
+  CleanupSlot = ArmCleanup(WidePath(Temporary));
   return true;
 }
+
+bool TFileReplacement::Write(std::string_view bytes) { return File.WriteAll(bytes) || Fail(); }
+
+bool TFileReplacement::Commit() {
+  if (!File.WriteThrough() || !File.Close()) return Fail();
+  const std::wstring temporary = WidePath(Temporary), target = WidePath(Target);
+  // ReplaceFileW keeps the replaced file's attributes and security; a new file only moves.
+  const bool replaced =
+      Mode >= 0 ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
+                : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!replaced) {
+    Error = LastSystemError();
+    Discard();
+    return false;
+  }
+  Temporary.clear();
+  DisarmCleanup(CleanupSlot);
+  CleanupSlot = -1;
+  return true;
+}
+
+void TFileReplacement::Discard() {
+  if (File.IsOpen()) File.Close();
+  if (!Temporary.empty()) DeleteFileW(WidePath(Temporary).c_str());
+  Temporary.clear();
+  DisarmCleanup(CleanupSlot);
+  CleanupSlot = -1;
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view contents) {
+  TFileReplacement replacement;
+  return replacement.Begin(path) && replacement.Write(contents) && replacement.Commit();
+}
+
+void RemoveTemporaryFilesOnInterrupt() { SetConsoleCtrlHandler(RemoveTemporariesOnControl, TRUE); }
 
 void DeleteFileIfPresent(const std::string& path) { DeleteFileW(WidePath(path).c_str()); }
 

@@ -1,18 +1,26 @@
 #include "FolderListing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <memory>
 
-std::vector<std::string> ListFolder(const std::string& dir) {
-  std::vector<std::string> names;
+bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystemError& error) {
+  names.clear();
   std::unique_ptr<DIR, int (*)(DIR*)> handle(opendir(dir.c_str()), closedir);
-  if (!handle) return names;
-  while (const dirent* entry = readdir(handle.get())) {
+  if (!handle) {
+    error = errno;
+    return errno == ENOENT;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(handle.get());
+    if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  return names;
+  error = errno;
+  return error == 0;
 }
 
 namespace {
@@ -30,3 +38,5 @@ int CompareFileNames(std::string_view a, std::string_view b) {
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
+bool SameFileName(std::string_view a, std::string_view b) { return a == b; }

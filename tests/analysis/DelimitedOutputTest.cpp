@@ -174,12 +174,43 @@ TEST_F(OutputFile, ManyLinesArriveWholeAndInOrder) {
   EXPECT_EQ(fx::ReadBytes(Path), expected);
 }
 
-TEST_F(OutputFile, LinesWrittenStayWhenTheFileIsNotClosedExplicitly) {
+TEST_F(OutputFile, OldFileStaysWholeUntilCloseAndWithoutIt) {
+  // Lines enough to be written out to the disk several times before Close.
+  const std::string line(1000, 'x');
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "dropped without Close");
+    fx::WriteBytes(Path, "old\r\n");
+    {
+      TOutputFile file(Path);
+      for (int i = 0; i < 2000; ++i) file.WriteLine(line);
+      EXPECT_EQ(fx::ReadBytes(Path), "old\r\n");
+      if (closed) file.Close();
+    }
+    EXPECT_EQ(fx::ReadBytes(Path).size(), closed ? 2000 * (line.size() + 2) : 5);
+    EXPECT_EQ(fx::NamesIn(Dir.Native()), std::vector<std::string>{"out.csv"}) << "no temporary file is left";
+  }
+}
+
+TEST_F(OutputFile, DroppedWithoutCloseLeavesNoFileWhereThereWasNone) {
   {
     TOutputFile file(Path);
     file.WriteLine("1,2");
   }
-  EXPECT_EQ(fx::ReadBytes(Path), "1,2\r\n");
+  EXPECT_EQ(fx::NamesIn(Dir.Native()), std::vector<std::string>{});
+}
+
+TEST_F(OutputFile, TwoWritersOfOneFileLeaveTheWholeFileOfTheLastToClose) {
+  TOutputFile first(Path), second(Path);
+  for (int i = 0; i < 100000; ++i) {
+    first.WriteLine("first writer's line");
+    second.WriteLine("second");
+  }
+  second.Close();
+  first.Close();
+  std::string expected;
+  for (int i = 0; i < 100000; ++i) expected += "first writer's line\r\n";
+  EXPECT_EQ(fx::ReadBytes(Path), expected);
+  EXPECT_EQ(fx::NamesIn(Dir.Native()), std::vector<std::string>{"out.csv"});
 }
 
 TEST_F(OutputFile, FileThatCannotBeCreatedRaisesInOutErrorNamingIt) {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "AnalysisRunUnit.h"
 #include "BrelmErrors.h"
@@ -104,11 +106,10 @@ TEST_F(FaultTest, FullDeviceReportsTheWriteErrorAndLeavesNoFileOpen) {
   struct Case {
     const char* name;
     int events;
-    bool finished; // the error comes from closing the file, after the final text
   };
   const Case cases[] = {
-      {"one line, written out when the file is closed", 1, true},
-      {"enough lines to fill the write buffer during the run", 20000, false},
+      {"one line, written out when the file is closed", 1},
+      {"enough lines to fill the write buffer during the run", 20000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +130,8 @@ TEST_F(FaultTest, FullDeviceReportsTheWriteErrorAndLeavesNoFileOpen) {
       EXPECT_EQ(error.FileName(), "/dev/full");
     }
     EXPECT_EQ(OpenFileCount(), openBefore);
-    EXPECT_EQ(progress.LastStatus.starts_with(FinishedHead), c.finished) << progress.LastStatus;
+    // Nothing was saved, so nothing says it was.
+    EXPECT_FALSE(progress.LastStatus.starts_with(FinishedHead)) << progress.LastStatus;
   }
 }
 
@@ -237,6 +239,73 @@ TEST_F(FaultTest, ResultFileWithoutReadPermissionRaisesInOutError) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
   EXPECT_EQ(WEXITSTATUS(status), Raised);
+}
+
+TEST_F(FaultTest, FolderThatCannotBeListedFailsTheRunAndKeepsTheOldOutput) {
+  Put("rep_1.html", Lines({Event(AliceOpens)}));
+  fx::WriteBytes(Options.OutputFile, "old\r\n");
+  // The output's folder must take new files from user "nobody" too.
+  std::filesystem::permissions(Out.Path(), std::filesystem::perms::all);
+  ::chmod(Options.OutputFile.c_str(), 0666);
+  struct Case {
+    const char* name;
+    mode_t mode;
+  };
+  const Case cases[] = {{"entries reachable but not listable", 0711}, {"no access at all", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chmod(Dir.Path().c_str(), c.mode), 0);
+    // Root lists any folder, so the run is made as user "nobody" in a child process.
+    enum : int { Raised = 0, NotRaised = 1, WrongError = 2, StillPrivileged = 4 };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(StillPrivileged);
+      try {
+        TQuietProgress progress;
+        RunAnalysis(Options, progress);
+        ::_exit(NotRaised);
+      } catch (const EInOutError& error) {
+        const bool named = error.FileName() == Options.ResultDir &&
+                           std::string(error.what()).find(std::strerror(EACCES)) != std::string::npos;
+        ::_exit(named ? Raised : WrongError);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(Dir.Path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), Raised);
+    EXPECT_EQ(fx::ReadBytes(Options.OutputFile), "old\r\n");
+    EXPECT_EQ(fx::NamesIn(Out.Native()), std::vector<std::string>{"out.csv"});
+  }
+}
+
+TEST_F(FaultTest, ResultFolderThatIsNoFolderFailsTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    int error;
+  };
+  const Case cases[] = {
+      {"a file", [](const std::string& path) { fx::WriteBytes(path, "x"); }, ENOTDIR},
+      {"a link to itself", [](const std::string& path) { std::filesystem::create_symlink(path, path); }, ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options.ResultDir = Dir / c.name;
+    c.make(Options.ResultDir);
+    TQuietProgress progress;
+    try {
+      RunAnalysis(Options, progress);
+      ADD_FAILURE() << "no input-output error";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.FileName(), Options.ResultDir);
+      EXPECT_NE(std::string(error.what()).find(std::strerror(c.error)), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(Options.OutputFile));
+  }
 }
 
 TEST_F(FaultTest, ResultFolderRemovedDuringTheRunEndsTheRunNormally) {

@@ -3,6 +3,7 @@
 // that a wrong constant in the engine shows up as a failing test instead of agreeing with itself.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fx {
 
@@ -127,6 +129,15 @@ inline std::string ReadBytes(const std::string& native) {
   std::ifstream in(PathOf(native), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + native);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, sorted: what a failed or interrupted write may have left there.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder)))
+    names.push_back(NativeOf(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A fresh folder under the system's temporary folder, removed with everything in it.

@@ -1,6 +1,6 @@
 // TScanAhead: results come out in order whatever the number of jobs, the workers never run more
-// than their window ahead of the items released, the taking thread is one of the jobs, and
-// dropping the queue early stops them.
+// than their window, nor their bytes, ahead of the items released, the taking thread is one of
+// the jobs, dropping the queue early stops them, and no failure on a thread ends the program.
 #include "ScanAhead.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -139,6 +143,100 @@ TEST(ScanAhead, DroppingItEarlyStopsTheWorkers) {
   }
   // Item 1 is held, so no worker got past the window of four from it.
   EXPECT_LE(calls.load(), 5u);
+}
+
+TEST(ScanAhead, WhatTheWorkRaisesComesOutWhereItsItemIsTaken) {
+  for (const unsigned jobs : {1u, 2u, 4u}) {
+    SCOPED_TRACE(jobs);
+    TScanAhead<std::size_t, int> scans(10, jobs, [](std::size_t index, std::size_t& result, int&) {
+      if (index == 3) throw std::bad_alloc();
+      if (index == 5) throw std::runtime_error("five");
+      result = index;
+    });
+    for (std::size_t i = 0; i < 10; ++i) {
+      if (i == 3) {
+        EXPECT_THROW(scans.Take(i), std::bad_alloc);
+      } else if (i == 5) {
+        EXPECT_THROW(scans.Take(i), std::runtime_error);
+      } else {
+        EXPECT_EQ(scans.Take(i), i);
+      }
+      scans.Release(i);
+    }
+  }
+}
+
+TEST(ScanAhead, AThreadThatCannotStartStopsThoseStartedAndRaises) {
+  struct Case {
+    const char* name;
+    int failingStart; // 0 for the first thread
+  };
+  const Case cases[] = {{"the first", 0}, {"the third", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> itemsDone = 0;
+    int starts = 0;
+    const TThreadStarter failingStarter = [&](std::function<void()> body) {
+      if (starts++ == c.failingStart) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::thread(std::move(body));
+    };
+    EXPECT_THROW((TScanAhead<int, int>(
+                     100, 6, [&](std::size_t, int&, int&) { ++itemsDone; }, {}, TScanAhead<int, int>::NoLimit,
+                     failingStarter)),
+                 std::system_error);
+    EXPECT_EQ(starts, c.failingStart + 1);
+    // The threads started were joined: nothing works on after the constructor has raised.
+    const int done = itemsDone;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(itemsDone.load(), done);
+  }
+}
+
+TEST(ScanAhead, ItemsStartedAndNotReleasedWeighNoMoreThanAllowedUnlessAlone) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> weights;
+    std::uint64_t allowed;
+  };
+  const Case cases[] = {
+      {"light items, many at once", std::vector<std::uint64_t>(200, 10), 35},
+      {"every item heavier than allowed goes alone", std::vector<std::uint64_t>(50, 100), 35},
+      {"mixed", {5, 40, 1, 1, 30, 2, 50, 3, 3, 3, 20, 20, 20, 1, 60, 1, 1, 1}, 40},
+  };
+  for (const Case& c : cases) {
+    for (const unsigned jobs : {2u, 8u}) {
+      SCOPED_TRACE(std::string(c.name) + ", jobs " + std::to_string(jobs));
+      std::mutex mutex;
+      std::uint64_t inFlight = 0, mostInFlight = 0;
+      std::size_t released = 0, itemsInFlight = 0;
+      bool exceeded = false;
+      TScanAhead<int, int> scans(
+          c.weights.size(), jobs,
+          [&](std::size_t index, int&, int&) {
+            {
+              const std::lock_guard lock(mutex);
+              inFlight += c.weights[index];
+              ++itemsInFlight;
+              if (inFlight > c.allowed && itemsInFlight > 1) exceeded = true;
+              mostInFlight = std::max(mostInFlight, inFlight);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          },
+          c.weights, c.allowed);
+      for (std::size_t i = 0; i < c.weights.size(); ++i) {
+        scans.Take(i);
+        {
+          const std::lock_guard lock(mutex);
+          inFlight -= c.weights[i];
+          --itemsInFlight;
+          released = i + 1;
+        }
+        scans.Release(i);
+      }
+      EXPECT_EQ(released, c.weights.size());
+      EXPECT_FALSE(exceeded) << "at most " << mostInFlight;
+    }
+  }
 }
 
 } // namespace

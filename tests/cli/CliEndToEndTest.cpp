@@ -5,7 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Cp932Text.h"
@@ -93,6 +96,7 @@ protected:
     Results = Scratch / "results";
     fs::create_directory(Results);
     Output = Scratch / "out.csv";
+    StandardOutput = Scratch / "stdout";
   }
 
   void TearDown() override { fs::remove_all(Scratch); }
@@ -113,7 +117,7 @@ protected:
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
 
-    const fs::path out = Scratch / "stdout", err = Scratch / "stderr";
+    const fs::path out = StandardOutput, err = Scratch / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -131,7 +135,7 @@ protected:
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.Out = ReadFile(out);
+    if (fs::is_regular_file(out)) result.Out = ReadFile(out);
     result.Err = ReadFile(err);
     return result;
   }
@@ -144,6 +148,7 @@ protected:
   }
 
   fs::path Scratch, Results, Output;
+  fs::path StandardOutput; // where the child's standard output goes
 };
 
 TEST_F(CliTest, ExamplesGiveTheExpectedFile) {
@@ -383,6 +388,113 @@ TEST_F(CliTest, ReportThatCannotBeWrittenFailsTheRun) {
   const TCliResult result = RunOnResults({"--quiet", "--report", report.string()});
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Err, "brelm-unlock-cli: cannot write the report " + report.string() + ": " + std::strerror(ENOENT) + "\n");
+}
+
+TEST_F(CliTest, OutputsThatWouldOverwriteOrFeedTheResultFilesAreUsageErrors) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const std::string result = (Results / "rep_1.html").string(), output = Output.string();
+  const std::string newName = (Results / "rep_new.html").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string refused, other; // the paths the message names
+  };
+  const Case cases[] = {
+      {"the output is a result file", {Results.string(), result}, result, result},
+      {"the output would be read as a result file", {Results.string(), newName}, newName, Results.string()},
+      {"the report is a result file", {"--report", result, Results.string(), output}, result, result},
+      {"the report is the output", {"--report", output, Results.string(), output}, output, output},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TCliResult run = Run(c.args);
+    EXPECT_EQ(run.Status, 2);
+    const std::size_t refused = run.Err.find(c.refused);
+    ASSERT_NE(refused, std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(c.other, refused + c.refused.size()), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadFile(Results / "rep_1.html"), ResultFile);
+    EXPECT_FALSE(fs::exists(Output));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Results), fs::directory_iterator()), 1);
+  }
+}
+
+TEST_F(CliTest, SummaryThatCannotBeWrittenFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WriteFile(Results / "rep_1.html", ResultFile);
+  StandardOutput = "/dev/full";
+  const TCliResult result = RunOnResults({"--quiet", "--summary"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_NE(result.Err.find("summary"), std::string::npos) << result.Err;
+}
+
+// Starts the tool on the results folder with its standard error on a pipe, waits for the
+// first status of a file being analysed, then does interrupt to it; gives how it ended.
+int InterruptedRun(const fs::path& results, const fs::path& output, const std::function<void(pid_t, int)>& interrupt) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  std::string program = BRELM_CLI_PATH, jobs = "--jobs", one = "1", folder = results.string(), file = output.string();
+  char* argv[] = {program.data(), jobs.data(), one.data(), folder.data(), file.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, BRELM_CLI_PATH, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[1]);
+  if (spawned != 0) {
+    ::close(pipeEnds[0]);
+    return -1;
+  }
+  // "[ 1 / " opens the status of the first file analysed.
+  std::string seen;
+  char buffer[4096];
+  while (seen.find("[ 1 / ") == std::string::npos) {
+    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  interrupt(pid, pipeEnds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::close(pipeEnds[0]);
+  return status;
+}
+
+TEST_F(CliTest, InterruptedRunLeavesTheOldOutputWholeAndNoTemporaryFile) {
+  // Files enough that the run is still reading when it is interrupted.
+  std::string manyEvents;
+  const std::string event = ResultFile.substr(ResultFile.find("Alice"), ResultFile.find("<A NAME") - ResultFile.find("Alice"));
+  while (manyEvents.size() < (1u << 20)) manyEvents += event;
+  for (int i = 0; i < 40; ++i) WriteFile(Results / ("rep_" + std::to_string(i) + ".html"), manyEvents);
+  struct Case {
+    const char* name;
+    std::function<void(pid_t, int)> interrupt;
+    int signal;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", [](pid_t pid, int) { ::kill(pid, SIGINT); }, SIGINT},
+      {"SIGTERM", [](pid_t pid, int) { ::kill(pid, SIGTERM); }, SIGTERM},
+      {"the reader of the progress goes", [](pid_t, int progress) { ::close(progress); }, SIGPIPE},
+      {"SIGKILL", [](pid_t pid, int) { ::kill(pid, SIGKILL); }, SIGKILL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Output, "a valuable older file\r\n");
+    const int status = InterruptedRun(Results, Output, c.interrupt);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was interrupted, status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_EQ(ReadFile(Output), "a valuable older file\r\n");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Scratch))
+      if (entry.path().filename().string().starts_with(".brelm-unlock-")) left.push_back(entry.path().string());
+    // After SIGKILL nothing can remove the temporary file; the old output is whole all the same.
+    if (c.signal != SIGKILL) EXPECT_EQ(left, std::vector<std::string>{});
+    for (const std::string& path : left) fs::remove(path);
+  }
 }
 
 } // namespace

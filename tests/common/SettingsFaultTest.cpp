@@ -18,7 +18,7 @@ namespace {
 std::intmax_t SaveInProgress(const std::filesystem::path& path) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
-    if (!entry.path().filename().string().starts_with(path.filename().string() + ".")) continue;
+    if (!entry.path().filename().string().starts_with(".brelm-unlock-")) continue;
     const std::uintmax_t size = entry.file_size(error);
     return error ? 0 : static_cast<std::intmax_t>(size);
   }

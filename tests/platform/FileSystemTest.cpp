@@ -16,19 +16,13 @@ TEST(FileSystemTest, FileOpenedForReadingTellsItsSizeWhenOpened) {
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{300000}}) {
     SCOPED_TRACE(size);
     const std::string path = dir / ("rep_" + std::to_string(size) + ".html");
-    TFile written;
-    ASSERT_TRUE(written.Create(path));
-    ASSERT_TRUE(written.WriteAll(std::string(size, 'x')));
-    ASSERT_TRUE(written.Close());
+    fx::WriteBytes(path, std::string(size, 'x'));
 
     TFile read;
     ASSERT_TRUE(read.OpenForReading(path));
     EXPECT_EQ(read.SizeWhenOpened(), size);
     // A file that grows later does not change it, and a move takes it along.
-    TFile rewritten;
-    ASSERT_TRUE(rewritten.Create(path));
-    ASSERT_TRUE(rewritten.WriteAll(std::string(size + 10, 'y')));
-    ASSERT_TRUE(rewritten.Close());
+    fx::WriteBytes(path, std::string(size + 10, 'y'));
     TFile moved(std::move(read));
     EXPECT_EQ(moved.SizeWhenOpened(), size);
     TFile assigned;
