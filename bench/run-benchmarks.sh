@@ -2,7 +2,8 @@
 # Times brelm-unlock-cli over a synthetic corpus of result files, on every core and on one
 # thread, against grep, ripgrep and cat on the same files, measures its peak memory (also with
 # the disarm statistics, over a tenth of the corpus once and ten times over), checks that a line
-# twice as long takes about twice the time, and times a run through the dialog. The corpus is
+# twice as long takes about twice the time, that listing 100,000 files takes at most twelve times
+# as long as 10,000, and times a run through the dialog. The corpus is
 # generated once and kept in the build folder; the page cache is warmed before every timed run.
 # Each figure is the best of several runs; the runs of the CLI and of ripgrep take turns.
 #
@@ -189,6 +190,24 @@ l20_wall=${wall_of[line20]} l20_cpu=${cpu_of[line20]} l20_rss=${rss_of[line20]}
 l10_longest=$(value longest_line "$line10")
 l20_longest=$(value longest_line "$line20")
 
+# Listing: folders of empty result files, 10,000 and 100,000; ten times the files may take at
+# most twelve times as long.
+for count in 10000 100000; do
+  folder="$cache/empty-$count"
+  if [ ! -f "$folder/complete" ]; then
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    (cd "$folder" && seq 1 "$count" | sed 's/.*/rep_&.html/' | xargs touch && touch complete)
+  fi
+done
+best $runs list10k "$cli" --quiet --jobs "$jobs" "$cache/empty-10000" "$scratch/list10k.csv"
+best $runs list100k "$cli" --quiet --jobs "$jobs" "$cache/empty-100000" "$scratch/list100k.csv"
+list10k_wall=${wall_of[list10k]} list100k_wall=${wall_of[list100k]}
+
+# Many threads must not read more files ahead than one would keep in memory.
+best 1 jobs1024 "$cli" --quiet --jobs 1024 "$corpus" "$scratch/jobs1024.csv"
+jobs1024_rss=${rss_of[jobs1024]}
+
 mbs() { calc "%.0f" "$bytes / $1 / 1e6"; }
 echo
 echo "best of $runs runs, wall seconds (user + system seconds in brackets):"
@@ -221,10 +240,14 @@ echo "  CLI / cat:  $vs_cat"
 echo "  CLI / grep ($locale_name): $(calc "%.2f" "$grepl_wall / $cli_wall")"
 echo "linear time (one line of events, best of $line_runs runs):"
 echo "  20 MB line $l20_wall s, 10 MB line $l10_wall s: ratio $linear (CPU $linear_cpu)   target <= 2.2: $(verdict "$linear" 2.2 '<=')"
+list_ratio=$(calc "%.2f" "$list100k_wall / $list10k_wall")
+echo "listing (empty result files, best of $runs runs):"
+echo "  100,000 files $list100k_wall s, 10,000 files $list10k_wall s: ratio $list_ratio   target <= 12: $(verdict "$list_ratio" 12 '<=')"
 echo "peak memory (64 MB + 3 x the longest line x (threads + 1)):"
 echo "  corpus:     $cli_rss kB, limit $(limit "$longest") kB: $(verdict "$cli_rss" "$(limit "$longest")" '<=')"
 echo "  10 MB line: $l10_rss kB, limit $(limit "$l10_longest") kB: $(verdict "$l10_rss" "$(limit "$l10_longest")" '<=')"
 echo "  20 MB line: $l20_rss kB, limit $(limit "$l20_longest") kB: $(verdict "$l20_rss" "$(limit "$l20_longest")" '<=')"
+echo "  --jobs 1024: $jobs1024_rss kB, limit as for --jobs $jobs $(limit "$longest") kB: $(verdict "$jobs1024_rss" "$(limit "$longest")" '<=')"
 tenth_events=$(value events "$tenth")
 echo "  with --summary --report: $stats_once_rss kB on $tenth_events events, $stats_tenfold_rss kB on the same" \
   "files ten times ($((tenth_events * 10)) events): $(verdict "$stats_tenfold_rss" \

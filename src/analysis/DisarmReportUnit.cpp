@@ -14,12 +14,20 @@
 
 namespace {
 
+// Headings of the group tables: one count over all events, the other cells over the stated ones.
+constexpr std::string_view AllEvents = "\x91S\x83" "C\x83x\x83\x93\x83g"; // 全イベント
+constexpr std::string_view StatedEvents =
+    "\x95\\\x8E\xA6\x8Am\x97\xA6\x82\xAA" "0-100%\x82\xCC\x83" "C\x83x\x83\x93\x83g"; // 表示確率が0-100%のイベント
+
 // Fixed notation, independent of the locale (the command line sets one for its terminal).
 std::string Fixed(double value, int decimals) {
+  // A double holds no decimals from 1e15 on, and no figure of the report gets there honestly.
+  if (!std::isfinite(value) || std::abs(value) >= 1e15) return "-";
   if (std::abs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0; // no "-0.0"
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return std::string(buffer, result.ptr);
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return "-";
+  return std::string(buffer, end);
 }
 
 std::string Cell(const std::optional<double>& value) { return value ? Fixed(*value, 1) : "-"; }
@@ -96,6 +104,18 @@ private:
   void Row(const std::string& first, std::initializer_list<std::string> numbers) {
     Html += "<tr><td>" + first + "</td>";
     for (const std::string& number : numbers) Html += "<td class=\"n\">" + number + "</td>";
+    Html += "</tr>\n";
+  }
+  // Two header rows: the columns of `grouped` stand under one heading that says which events they
+  // are taken over; the others span both rows.
+  void TableStart(std::initializer_list<std::string> before, const std::string& groupHeading,
+                  std::initializer_list<std::string> grouped, std::initializer_list<std::string> after = {}) {
+    Html += "<table>\n<tr>";
+    for (const std::string& heading : before) Html += "<th rowspan=\"2\">" + heading + "</th>";
+    Html += "<th colspan=\"" + Count(std::int64_t(grouped.size())) + "\">" + groupHeading + "</th>";
+    for (const std::string& heading : after) Html += "<th rowspan=\"2\">" + heading + "</th>";
+    Html += "</tr>\n<tr>";
+    for (const std::string& heading : grouped) Html += "<th>" + heading + "</th>";
     Html += "</tr>\n";
   }
   void TableEnd() { Html += "</table>\n"; }
@@ -207,18 +227,20 @@ private:
 
   void WriteTrapTypes() {
     Heading(cp932::ReportByTrapType);
-    TableStart({Name(TrapTypeName), Text(cp932::ReportEvents), Text(cp932::Failed), Text(cp932::ReportFailureRate),
-                Text(cp932::ReportStatedMean)});
+    TableStart({Name(TrapTypeName), Text(AllEvents)}, Text(StatedEvents),
+               {Text(cp932::ReportEvents), Text(cp932::Failed), Text(cp932::ReportFailureRate), Text(cp932::ReportStatedMean)});
     for (const TTrapTypeRow& row : Statistics.ByTrapType())
-      Row(Text(row.TrapType), {Count(row.Events), Count(row.Failed), Fixed(row.FailureRate, 1), Cell(row.StatedMean)});
+      Row(Text(row.TrapType),
+          {Count(row.Events), Count(row.StatedEvents), Count(row.Failed), Cell(row.FailureRate), Cell(row.StatedMean)});
     TableEnd();
   }
 
   void WriteChestLevels() {
     Heading(cp932::ReportByChestLevel);
-    TableStart({Name(BoxLevelName), Text(cp932::ReportEvents), Text(cp932::ReportStatedMean), Text(cp932::ReportObserved)});
+    TableStart({Name(BoxLevelName), Text(AllEvents)}, Text(StatedEvents),
+               {Text(cp932::ReportEvents), Text(cp932::ReportStatedMean), Text(cp932::ReportObserved)});
     for (const TChestLevelRow& row : Statistics.ByChestLevel())
-      Row(Count(row.BoxLevel), {Count(row.Events), Cell(row.StatedMean), Fixed(row.Observed, 1)});
+      Row(Count(row.BoxLevel), {Count(row.Events), Count(row.StatedEvents), Cell(row.StatedMean), Cell(row.Observed)});
     TableEnd();
   }
 
@@ -246,12 +268,12 @@ private:
 
   void WriteOpeners() {
     Heading(cp932::ReportByOpener);
-    TableStart({Name(CharacterName), Name(ENoName), Text(cp932::ReportEvents), Text(cp932::Disarmed),
-                Text(cp932::ReportStatedMean), Text(cp932::ReportLastLevel), Text(cp932::ReportLastTrapLevel),
-                Text(cp932::ReportLastDexterity)});
+    TableStart({Name(CharacterName), Name(ENoName), Text(AllEvents)}, Text(StatedEvents),
+               {Text(cp932::ReportEvents), Text(cp932::Disarmed), Text(cp932::ReportStatedMean)},
+               {Text(cp932::ReportLastLevel), Text(cp932::ReportLastTrapLevel), Text(cp932::ReportLastDexterity)});
     for (const TOpenerRow& row : Statistics.ByOpener())
-      Row(Text(row.Name), {Count(row.ENo), Count(row.Events), Count(row.Disarmed), Cell(row.StatedMean),
-                           Count(row.LastLevel), Count(row.LastTrapLevel), Count(row.LastDexterity)});
+      Row(Text(row.Name), {Count(row.ENo), Count(row.Events), Count(row.StatedEvents), Count(row.Disarmed),
+                           Cell(row.StatedMean), Count(row.LastLevel), Count(row.LastTrapLevel), Count(row.LastDexterity)});
     TableEnd();
   }
 
@@ -272,3 +294,5 @@ std::string CalibrationSummary(const TDisarmStatistics& statistics) {
 }
 
 std::string DisarmReportHtml(const TDisarmStatistics& statistics) { return TReportWriter(statistics).Write(); }
+
+std::string FormatFixed(double value, int decimals) { return Fixed(value, decimals); }

@@ -14,3 +14,7 @@ std::string CalibrationSummary(const TDisarmStatistics& statistics);
 
 // The report, in UTF-8.
 std::string DisarmReportHtml(const TDisarmStatistics& statistics);
+
+// A figure of the summary and the report: fixed notation with the given decimals, whatever the
+// locale; "-" for a value that is not finite or too large (1e15 and more) to be a figure.
+std::string FormatFixed(double value, int decimals);

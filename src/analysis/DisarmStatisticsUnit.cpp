@@ -8,11 +8,17 @@ namespace {
 
 constexpr std::int32_t MaxStated = 100;
 
+// The fit gives up when the smallest eigenvalue of the terms' correlation matrix is below this share
+// of the largest (the centred, scaled terms then have a condition number above about 30,000): well
+// above what rounding leaves of exactly dependent terms (under 1e-13 over a million events).
+constexpr double RankTolerance = 1e-9;
+
 void Count(auto& group, bool unlocked, std::int32_t probability) {
   ++group.Events;
   if (unlocked) ++group.Disarmed;
   if (probability >= 0 && probability <= MaxStated) {
     ++group.InRange;
+    if (unlocked) ++group.InRangeDisarmed;
     group.StatedSum += probability;
   }
 }
@@ -24,6 +30,11 @@ std::optional<double> Mean(double sum, std::int64_t count) {
 
 double Percent(std::int64_t part, std::int64_t whole) {
   return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
+std::optional<double> PercentOf(std::int64_t part, std::int64_t whole) {
+  if (whole == 0) return std::nullopt;
+  return Percent(part, whole);
 }
 
 } // namespace
@@ -54,14 +65,17 @@ void TDisarmStatistics::Add(const TDisarmEvent& event) {
     const double error = fraction - (event.Unlocked ? 1.0 : 0.0);
     BrierSum += error * error;
     if (event.ENo >= 1) {
-      const std::array<double, FitTermCount> x{1.0, double(event.TrapLevel), double(event.Dexterity),
-                                               double(event.BoxLevel), double(event.Level)};
-      for (int i = 0; i < FitTermCount; ++i) {
-        for (int j = 0; j < FitTermCount; ++j) XtX[i][j] += x[i] * x[j];
-        Xty[i] += x[i] * p;
-      }
-      Yty += double(p) * p;
+      const std::array<double, MomentCount> v{double(event.TrapLevel), double(event.Dexterity), double(event.BoxLevel),
+                                              double(event.Level), double(p)};
       ++FitEvents;
+      const double n = static_cast<double>(FitEvents);
+      std::array<double, MomentCount> delta{};
+      for (int i = 0; i < MomentCount; ++i) {
+        delta[i] = v[i] - FitMeans[i];
+        FitMeans[i] += delta[i] / n;
+      }
+      for (int i = 0; i < MomentCount; ++i)
+        for (int j = 0; j < MomentCount; ++j) FitComoments[i][j] += delta[i] * delta[j] * (n - 1) / n;
     }
   }
   Count(TrapTypes[std::string(event.TrapType)], event.Unlocked, p);
@@ -108,9 +122,11 @@ std::optional<double> TDisarmStatistics::BrierScore() const {
 
 std::vector<TTrapTypeRow> TDisarmStatistics::ByTrapType() const {
   std::vector<TTrapTypeRow> rows;
-  for (const auto& [type, group] : TrapTypes)
-    rows.push_back({type, group.Events, group.Events - group.Disarmed, Percent(group.Events - group.Disarmed, group.Events),
+  for (const auto& [type, group] : TrapTypes) {
+    const std::int64_t failed = group.InRange - group.InRangeDisarmed;
+    rows.push_back({type, group.Events, group.InRange, failed, PercentOf(failed, group.InRange),
                     Mean(group.StatedSum, group.InRange)});
+  }
   // Stable, so that types with as many events stay in name order.
   std::stable_sort(rows.begin(), rows.end(), [](const TTrapTypeRow& a, const TTrapTypeRow& b) { return a.Events > b.Events; });
   return rows;
@@ -119,15 +135,18 @@ std::vector<TTrapTypeRow> TDisarmStatistics::ByTrapType() const {
 std::vector<TChestLevelRow> TDisarmStatistics::ByChestLevel() const {
   std::vector<TChestLevelRow> rows;
   for (const auto& [level, group] : ChestLevels)
-    rows.push_back({level, group.Events, Mean(group.StatedSum, group.InRange), Percent(group.Disarmed, group.Events)});
+    rows.push_back({level, group.Events, group.InRange, Mean(group.StatedSum, group.InRange),
+                    PercentOf(group.InRangeDisarmed, group.InRange)});
   return rows;
 }
 
 std::vector<TOpenerRow> TDisarmStatistics::ByOpener() const {
   std::vector<TOpenerRow> rows;
-  for (const auto& [key, opener] : Openers)
-    rows.push_back({key.first, key.second, opener.Group.Events, opener.Group.Disarmed,
-                    Mean(opener.Group.StatedSum, opener.Group.InRange), opener.Level, opener.TrapLevel, opener.Dexterity});
+  for (const auto& [key, opener] : Openers) {
+    const TGroup& group = opener.Group;
+    rows.push_back({key.first, key.second, group.Events, group.InRange, group.InRangeDisarmed,
+                    Mean(group.StatedSum, group.InRange), opener.Level, opener.TrapLevel, opener.Dexterity});
+  }
   return rows;
 }
 
@@ -136,31 +155,51 @@ TFitResult TDisarmStatistics::Fit() const {
   result.Events = FitEvents;
   // A residual variance needs more events than terms.
   if (FitEvents <= FitTermCount) return result;
-  using TMatrix = Eigen::Matrix<double, FitTermCount, FitTermCount>;
-  using TVector = Eigen::Matrix<double, FitTermCount, 1>;
-  TMatrix a;
-  TVector b;
-  for (int i = 0; i < FitTermCount; ++i) {
-    b(i) = Xty[i];
-    for (int j = 0; j < FitTermCount; ++j) a(i, j) = XtX[i][j];
+  constexpr int Slopes = FitTermCount - 1;
+  constexpr int Y = Slopes; // the stated probability's place among the moments
+  using TMatrix = Eigen::Matrix<double, Slopes, Slopes>;
+  using TVector = Eigen::Matrix<double, Slopes, 1>;
+  // The centred terms, each scaled to unit length: their cross-products form a correlation matrix,
+  // whose eigenvalues measure how independently the terms vary whatever their units and means.
+  TVector scale;
+  for (int i = 0; i < Slopes; ++i) {
+    scale(i) = std::sqrt(FitComoments[i][i]);
+    // A term that never changes cannot be told from the intercept.
+    if (!(scale(i) > 0)) {
+      result.Status = TFitStatus::Singular;
+      return result;
+    }
   }
-  const Eigen::ColPivHouseholderQR<TMatrix> qr(a);
-  if (qr.rank() < FitTermCount) {
+  TMatrix correlation;
+  TVector xy, means;
+  for (int i = 0; i < Slopes; ++i) {
+    for (int j = 0; j < Slopes; ++j) correlation(i, j) = FitComoments[i][j] / (scale(i) * scale(j));
+    xy(i) = FitComoments[i][Y] / scale(i);
+    means(i) = FitMeans[i] / scale(i);
+  }
+  const Eigen::SelfAdjointEigenSolver<TMatrix> eigen(correlation);
+  const TVector values = eigen.eigenvalues(); // ascending
+  if (eigen.info() != Eigen::Success || !(values(0) > RankTolerance * values(Slopes - 1))) {
     result.Status = TFitStatus::Singular;
     return result;
   }
-  const TVector beta = qr.solve(b);
-  const TMatrix inverse = qr.inverse();
+  const TMatrix inverse = eigen.eigenvectors() * values.cwiseInverse().asDiagonal() * eigen.eigenvectors().transpose();
+  const TVector scaledSlopes = inverse * xy;
   const double n = static_cast<double>(FitEvents);
-  // Sums of squares from the normal equations; rounding may leave a tiny negative.
-  const double residual = std::max(0.0, Yty - beta.dot(b));
-  const double total = std::max(0.0, Yty - Xty[0] * Xty[0] / n);
+  const double total = FitComoments[Y][Y];
+  // Rounding may leave a tiny negative.
+  const double residual = std::max(0.0, total - scaledSlopes.dot(xy));
   const double variance = residual / (n - FitTermCount);
-  result.Status = TFitStatus::Fitted;
-  for (int i = 0; i < FitTermCount; ++i) {
-    result.Coefficients[i] = beta(i);
-    result.StandardErrors[i] = std::sqrt(std::max(0.0, variance * inverse(i, i)));
+  double intercept = FitMeans[Y];
+  for (int i = 0; i < Slopes; ++i) {
+    const double slope = scaledSlopes(i) / scale(i);
+    intercept -= slope * FitMeans[i];
+    result.Coefficients[i + 1] = slope;
+    result.StandardErrors[i + 1] = std::sqrt(std::max(0.0, variance * inverse(i, i))) / scale(i);
   }
+  result.Coefficients[0] = intercept;
+  result.StandardErrors[0] = std::sqrt(std::max(0.0, variance * (1 / n + means.dot(inverse * means))));
+  result.Status = TFitStatus::Fitted;
   if (total > 0) result.RSquared = std::clamp(1 - residual / total, 0.0, 1.0);
   result.ResidualSd = std::sqrt(variance);
   return result;

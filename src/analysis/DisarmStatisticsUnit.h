@@ -39,25 +39,31 @@ struct TCalibrationRow {
   std::optional<bool> Outside; // the stated mean lies outside the Wilson interval
 };
 
+// Group rows: Events counts every event of the group; the other cells are taken over the events
+// with a stated probability from 0 to 100 only (StatedEvents: no prediction hits, no out-of-range
+// values), so that a rate and the stated mean beside it describe the same events.
 struct TTrapTypeRow {
   std::string TrapType;
   std::int64_t Events = 0;
+  std::int64_t StatedEvents = 0;
   std::int64_t Failed = 0;
-  double FailureRate = 0; // percent
-  std::optional<double> StatedMean; // prediction hits and out-of-range values left out
+  std::optional<double> FailureRate; // percent; empty without stated events
+  std::optional<double> StatedMean;
 };
 
 struct TChestLevelRow {
   std::int32_t BoxLevel = 0;
   std::int64_t Events = 0;
+  std::int64_t StatedEvents = 0;
   std::optional<double> StatedMean;
-  double Observed = 0; // percent of the events disarmed
+  std::optional<double> Observed; // percent disarmed
 };
 
 struct TOpenerRow {
   std::string Name;
   std::int32_t ENo = 0;
   std::int64_t Events = 0;
+  std::int64_t StatedEvents = 0;
   std::int64_t Disarmed = 0;
   std::optional<double> StatedMean;
   std::int32_t LastLevel = 0;
@@ -66,6 +72,8 @@ struct TOpenerRow {
 };
 
 // Stated probability = b0 + b1 trap level + b2 dexterity + b3 chest level + b4 character level.
+// Singular: the terms do not vary independently (say, every opener keeps one set of stats), so no
+// coefficient can be told apart; the front ends show it as they show TooFewEvents.
 enum class TFitStatus { Fitted, TooFewEvents, Singular };
 inline constexpr int FitTermCount = 5; // intercept, trap level, dexterity, chest level, level
 
@@ -113,7 +121,8 @@ private:
     std::int64_t Events = 0;
     std::int64_t Disarmed = 0;
     std::int64_t InRange = 0; // events with 0 <= p <= 100
-    double StatedSum = 0;     // over those
+    std::int64_t InRangeDisarmed = 0;
+    double StatedSum = 0; // over those
   };
   struct TOpener {
     TGroup Group;
@@ -136,9 +145,11 @@ private:
   std::map<std::string, TGroup> TrapTypes;
   std::map<std::int32_t, TGroup> ChestLevels;
   std::map<std::pair<std::string, std::int32_t>, TOpener> Openers;
-  // Normal equations of the fit: X'X, X'y and y'y over the events with a status.
-  std::array<std::array<double, FitTermCount>, FitTermCount> XtX{};
-  std::array<double, FitTermCount> Xty{};
-  double Yty = 0;
+  // The fit's terms other than the intercept, then the stated probability: their means and centred
+  // cross-products over the events with a status, updated one event at a time (Welford), so that
+  // terms far from zero keep their precision.
+  static constexpr int MomentCount = (FitTermCount - 1) + 1;
+  std::array<double, MomentCount> FitMeans{};
+  std::array<std::array<double, MomentCount>, MomentCount> FitComoments{};
   std::int64_t FitEvents = 0;
 };

@@ -49,9 +49,45 @@ std::string ColumnCatalogue() {
   return text;
 }
 
-// CLI::ExistingDirectory, through the platform, which reads names in the native encoding.
+// CLI::ExistingDirectory, through the platform, which reads names in the native encoding, and
+// with the system's reason when the path leads nowhere for another cause than a missing entry
+// (a link that loops, a folder that may not be searched).
 const CLI::Validator ExistingFolder(
-    [](std::string& path) { return IsFolder(path) ? std::string() : "Directory does not exist: " + path; }, "DIR");
+    [](std::string& path) {
+      if (IsFolder(path)) return std::string();
+      TFileIdentity identity;
+      TSystemError error = 0;
+      if (IdentifyFile(path, identity, error)) return "Not a directory: " + path;
+      if (IsMissingFileError(error)) return "Directory does not exist: " + path;
+      return path + ": " + SystemErrorText(error);
+    },
+    "DIR");
+
+const CLI::Validator NotEmpty([](std::string& text) { return text.empty() ? "must not be empty" : std::string(); },
+                              "");
+
+// Before the range, so that "1.5" is called what it is.
+const CLI::Validator WholeNumber(
+    [](std::string& text) {
+      const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+      return digits ? std::string() : "not a whole number: " + text;
+    },
+    "");
+
+// An argument that looks like an option and is none. CLI11 would take it for extra input and
+// first report what the positional arguments then lack, which misleads.
+std::optional<std::string> UnknownOption(const CLI::App& app, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") return std::nullopt;
+    if (argument.size() < 2 || argument[0] != '-') continue;
+    const std::string name(argument.substr(0, argument.find('=')));
+    const bool isShort = name[1] != '-';
+    // "-abc" names the short option "-a" first.
+    if (app.get_option_no_throw(isShort ? name.substr(0, 2) : name) == nullptr) return name;
+  }
+  return std::nullopt;
+}
 
 } // namespace
 
@@ -113,7 +149,11 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   bool outDate = false, outHeader = false, quiet = false, summary = false;
   unsigned jobs = 0;
   app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(ExistingFolder);
-  app.add_option("OUTPUT_FILE", outputFile, "File to write; an existing file is replaced")->required();
+  app.add_option("OUTPUT_FILE", outputFile,
+                 "File to write; an existing file is replaced once the run has finished, and stays as it was "
+                 "when the run fails")
+      ->required()
+      ->check(NotEmpty);
   app.add_option("--separator", separator, "Field separator (default: comma)")
       ->check(CLI::IsMember({"tab", "comma"}))
       ->option_text("tab|comma");
@@ -137,6 +177,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
                  "Threads that read result files, the one writing the lines among them; 1 reads each file just "
                  "before writing it. "
                  "The output is the same for every number (default: one per core)")
+      ->check(WholeNumber)
       ->check(CLI::Range(1u, 1024u))
       ->option_text("N");
   app.add_flag("--quiet", quiet, "Show no progress, only errors");
@@ -145,10 +186,13 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
                "tab-separated text: per band of 10 points, all bands together and the prediction hits");
   app.add_option("--report", reportFile,
                  "After the run, write the disarm statistics with their charts to FILE as one HTML page (UTF-8)")
-      ->option_text("FILE");
+      ->option_text("FILE")
+      ->check(NotEmpty);
 
   TAnalysisOptions options;
   try {
+    if (const std::optional<std::string> unknown = UnknownOption(app, argc, argv))
+      throw CLI::ExtrasError("unknown option: " + *unknown, CLI::ExitCodes::ExtrasError);
     app.parse(argc, argv);
     options.ColumnOrder = ColumnNames();
     if (columnsOption->count() > 0) {

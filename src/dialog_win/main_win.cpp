@@ -1,6 +1,7 @@
 #include "FormsUnit_win.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "MainUnit_win.h"
 #include "Paths.h"
@@ -8,6 +9,8 @@
 #include "WindowsDesktopServices_win.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  // The shell's functions that open the report run handlers that need COM on this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   StartUnits(ExecutablePath(nullptr));
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
@@ -20,5 +23,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     result = RunMessageLoop(mainForm);
   }
   SetDesktopServices(nullptr);
+  if (SUCCEEDED(com)) CoUninitialize();
   return result;
 }

@@ -57,7 +57,8 @@ void TMainDialog::ShowStatisticsReport(const TDisarmStatistics& statistics) {
   if (!report.Write(DisarmReportHtml(statistics)))
     throw EInOutError(EInOutError::TOperation::Write, path, report.LastError());
   if (!report.Commit()) throw EInOutError(EInOutError::TOperation::Close, path, report.LastError());
-  DesktopServices().OpenFile(path);
+  if (!DesktopServices().OpenFile(path))
+    throw EInOutError(path, NativeToCp932(path) + std::string(cp932::CannotOpen));
 }
 
 void TMainDialog::RunGuarded(const std::function<void()>& handler) {

@@ -7,7 +7,7 @@ public:
   void Beep() override {}
   void PlayEventSound(const std::string&) override {}
   void OpenAddress(const std::string&) override {}
-  void OpenFile(const std::string&) override {}
+  bool OpenFile(const std::string&) override { return true; }
 };
 
 TSilentDesktop Silent;

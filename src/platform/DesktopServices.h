@@ -14,9 +14,9 @@ public:
   virtual void PlayEventSound(const std::string& eventId) = 0;
   // Opens address with the desktop's handler; the result is not looked at.
   virtual void OpenAddress(const std::string& address) = 0;
-  // Opens the file at the absolute native path with the desktop's program for its type; the
-  // result is not looked at.
-  virtual void OpenFile(const std::string& path) = 0;
+  // Opens the file at the absolute native path with the desktop's program for its type; false
+  // when no program could be started for it.
+  virtual bool OpenFile(const std::string& path) = 0;
 };
 
 // The services in use. Until an executable installs the real desktop (SetDesktopServices),

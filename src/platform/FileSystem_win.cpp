@@ -270,11 +270,24 @@ bool TFileReplacement::Write(std::string_view bytes) { return File.WriteAll(byte
 bool TFileReplacement::Commit() {
   if (!File.WriteThrough() || !File.Close()) return Fail();
   const std::wstring temporary = WidePath(Temporary), target = WidePath(Target);
-  // ReplaceFileW keeps the replaced file's attributes and security; a new file only moves.
-  const bool replaced =
-      Mode >= 0 ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                               REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
-                : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  // ReplaceFileW keeps the replaced file's security, and its attributes, which are also set
+  // here because not every implementation keeps them; a new file only moves.
+  if (Mode >= 0) SetFileAttributesW(temporary.c_str(), static_cast<DWORD>(Mode));
+  const auto replace = [&] {
+    return Mode >= 0 ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
+                     : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  };
+  // The target may be open for a moment (a virus scanner, another program replacing it): such
+  // a refusal passes, a lasting one is the error.
+  bool replaced = replace();
+  for (int attempt = 0; !replaced && attempt < 20; ++attempt) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION && error != ERROR_UNABLE_TO_REMOVE_REPLACED)
+      break;
+    Sleep(50);
+    replaced = replace();
+  }
   if (!replaced) {
     Error = LastSystemError();
     Discard();

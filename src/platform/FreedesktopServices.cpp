@@ -88,12 +88,22 @@ void TFreedesktopServices::PlayEventSound(const std::string& eventId) {
   }
 }
 
-void TFreedesktopServices::OpenAddress(const std::string& address) {
+namespace {
+
+// Runs xdg-open on target without waiting for it; false when it cannot be started.
+bool StartXdgOpen(const std::string& target) {
   std::string program = "xdg-open";
-  std::string argument = address;
+  std::string argument = target;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t child = 0;
-  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return;
+  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
   // Reap the child whenever it ends, without holding up the caller.
   std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  return true;
 }
+
+} // namespace
+
+void TFreedesktopServices::OpenAddress(const std::string& address) { StartXdgOpen(address); }
+
+bool TFreedesktopServices::OpenFile(const std::string& path) { return StartXdgOpen(path); }

@@ -44,7 +44,7 @@ public:
   // for it: xdg-open may run the browser in the foreground.
   void OpenAddress(const std::string& address) override;
   // xdg-open takes a path as it takes an address.
-  void OpenFile(const std::string& path) override { OpenAddress(path); }
+  bool OpenFile(const std::string& path) override;
 
 private:
   std::unique_ptr<TSoundSystem> Sounds;

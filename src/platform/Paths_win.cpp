@@ -32,18 +32,30 @@ std::string ExecutablePath(const char*) {
 
 namespace {
 
-// The program's folder in the known folder id, created if missing; empty when there is none.
-std::string ProgramFolderIn(REFKNOWNFOLDERID id) {
-  wchar_t* known = nullptr;
-  if (SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &known) != S_OK) return {};
-  const std::string folder = JoinPath(WideToNative(known), "brelm-unlock");
-  CoTaskMemFree(known);
+// The program's folder in the folder that the environment variable names, as the user's
+// session sets it, else in the known folder id; created if missing; empty when there is none.
+std::string ProgramFolderIn(const wchar_t* variable, REFKNOWNFOLDERID id) {
+  std::wstring base(MAX_PATH, L'\0');
+  DWORD length = GetEnvironmentVariableW(variable, base.data(), static_cast<DWORD>(base.size()));
+  if (length >= base.size()) {
+    base.resize(length);
+    length = GetEnvironmentVariableW(variable, base.data(), static_cast<DWORD>(base.size()));
+  }
+  base.resize(length < base.size() ? length : 0);
+  if (base.empty()) {
+    wchar_t* known = nullptr;
+    if (SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &known) != S_OK) return {};
+    base = known;
+    CoTaskMemFree(known);
+  }
+  CreateDirectoryW(WidePath(WideToNative(base)).c_str(), nullptr);
+  const std::string folder = JoinPath(WideToNative(base), "brelm-unlock");
   CreateDirectoryW(WidePath(folder).c_str(), nullptr);
   return folder;
 }
 
 } // namespace
 
-std::string UserSettingsFolder() { return ProgramFolderIn(FOLDERID_RoamingAppData); }
+std::string UserSettingsFolder() { return ProgramFolderIn(L"APPDATA", FOLDERID_RoamingAppData); }
 
-std::string UserCacheFolder() { return ProgramFolderIn(FOLDERID_LocalAppData); }
+std::string UserCacheFolder() { return ProgramFolderIn(L"LOCALAPPDATA", FOLDERID_LocalAppData); }

@@ -20,6 +20,9 @@ void TWindowsDesktopServices::OpenAddress(const std::string& address) {
   ShellExecuteA(nullptr, "OPEN", address.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-void TWindowsDesktopServices::OpenFile(const std::string& path) {
-  ShellExecuteW(nullptr, L"open", NativeToWide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+bool TWindowsDesktopServices::OpenFile(const std::string& path) {
+  // A value above 32 means the program was started (the function's documented convention).
+  const auto started = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", NativeToWide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return started > 32;
 }

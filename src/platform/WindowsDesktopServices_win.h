@@ -14,5 +14,5 @@ public:
   // ShellExecute "OPEN" with SW_SHOW; the result is not looked at.
   void OpenAddress(const std::string& address) override;
   // ShellExecute "open" on the UTF-16 path, so that any user's folder name survives.
-  void OpenFile(const std::string& path) override;
+  bool OpenFile(const std::string& path) override;
 };

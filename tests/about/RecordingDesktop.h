@@ -24,7 +24,10 @@ public:
   void OpenAddress(const std::string& address) override {
     Calls << QStringLiteral("open ") + QString::fromStdString(address);
   }
-  void OpenFile(const std::string& path) override { Calls << QStringLiteral("open file ") + QString::fromStdString(path); }
+  bool OpenFile(const std::string& path) override {
+    Calls << QStringLiteral("open file ") + QString::fromStdString(path);
+    return true;
+  }
 
   QStringList Calls;
 };

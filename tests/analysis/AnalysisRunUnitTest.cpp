@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
 #include "BrelmErrors.h"
@@ -372,7 +371,7 @@ TEST_F(AnalysisRun, ColumnOrderThatIsNoPermutationIsRejectedBeforeTheFileIsCreat
   }
 }
 
-TEST_F(AnalysisRun, ConversionErrorEndsTheRunKeepingTheLinesWritten) {
+TEST_F(AnalysisRun, ConversionErrorEndsTheRunLeavingTheOldOutputAsItWas) {
   struct Case {
     const char* name;
     std::string secondFile;
@@ -391,26 +390,33 @@ TEST_F(AnalysisRun, ConversionErrorEndsTheRunKeepingTheLinesWritten) {
            fx::StatusRows("7", "x", "5", "40") + "</TABLE>\n",
        "x", "rep_link.dat", 5, Reading(fx::Bob)},
   };
+  // Enough lines before the failure that some have been written out to the disk.
+  std::string manyEvents;
+  for (int i = 0; i < 20000; ++i) manyEvents += Event(AliceOpens) + "\n";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Progress.Calls.clear();
-    Put("rep_1.html", Lines({Event(AliceOpens)}) + AliceSection);
-    Put("rep_2.html", c.secondFile);
-    if (!c.linkedFile.empty()) Put("rep_link.dat", c.linkedFile);
-    Options.QuoteChar = 0;
-    try {
-      RunAnalysis(Options, Progress);
-      ADD_FAILURE() << "no conversion error";
-    } catch (const EConvertError& error) {
-      EXPECT_EQ(std::string(error.what()), "'" + c.offending + "'" + std::string(fx::NotAnInteger));
-      EXPECT_EQ(error.FileName(), Dir / c.errorFile);
-      EXPECT_EQ(error.LineNumber(), c.line);
+    for (const bool oldOutput : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (oldOutput ? ", over an old output" : ", no old output"));
+      Progress.Calls.clear();
+      std::filesystem::remove(Options.OutputFile);
+      if (oldOutput) fx::WriteBytes(Options.OutputFile, "a valuable older file\r\n");
+      Put("rep_1.html", manyEvents + AliceSection);
+      Put("rep_2.html", c.secondFile);
+      if (!c.linkedFile.empty()) Put("rep_link.dat", c.linkedFile);
+      Options.QuoteChar = 0;
+      try {
+        RunAnalysis(Options, Progress);
+        ADD_FAILURE() << "no conversion error";
+      } catch (const EConvertError& error) {
+        EXPECT_EQ(std::string(error.what()), "'" + c.offending + "'" + std::string(fx::NotAnInteger));
+        EXPECT_EQ(error.FileName(), Dir / c.errorFile);
+        EXPECT_EQ(error.LineNumber(), c.line);
+      }
+      // The old file stays whole, or none appears, and nothing else is left beside it.
+      if (oldOutput) EXPECT_EQ(Output(), "a valuable older file\r\n");
+      EXPECT_EQ(fx::NamesIn(Out.Native()), oldOutput ? std::vector<std::string>{"out.csv"} : std::vector<std::string>{});
+      ASSERT_FALSE(Progress.Calls.empty());
+      EXPECT_EQ(Progress.Calls.back(), c.lastCall);
     }
-    // The output file is closed and holds the lines of the files before the failure.
-    EXPECT_EQ(Output(), Row({"rep_1.html", fx::Alice, "10", "15", "4", "30", "3", fx::Needle, "85", Disarmed,
-                             fx::Herb, "0"}));
-    ASSERT_FALSE(Progress.Calls.empty());
-    EXPECT_EQ(Progress.Calls.back(), c.lastCall);
   }
 }
 
@@ -425,9 +431,8 @@ TEST_F(AnalysisRun, WriteFailureIsReported) {
     EXPECT_NE(std::string(error.what()).find(CannotWrite), std::string::npos);
     EXPECT_EQ(error.FileName(), "/dev/full");
   }
-  // The final text was shown; the failure to write the file then ends the run before its beep.
-  ASSERT_FALSE(Progress.Calls.empty());
-  EXPECT_EQ(Progress.Calls.back(), Finished("full"));
+  // The file was never saved, so the final text that says so is not shown.
+  EXPECT_EQ(std::count(Progress.Calls.begin(), Progress.Calls.end(), Finished("full")), 0);
 }
 
 TEST_F(AnalysisRun, GoldenFolderGivesTheExpectedFile) {
@@ -530,19 +535,20 @@ TEST_F(AnalysisRun, EveryNumberOfJobsGivesTheSameBytesCallsAndErrors) {
   }
 }
 
-// 10,000 events in 100 files, each band at one stated probability that is also the true rate of
-// the generator: each band's 95 % interval holds that rate. Draws are compared as 32-bit numbers
-// so that every library draws alike; with eleven 95 % intervals about four seeds in ten miss
-// somewhere, and the seed is fixed at one that does not.
-TEST_F(AnalysisRun, BandIntervalsHoldTheGeneratorsRate) {
+// 9,900 events in 99 files, 900 in each band, all at the band's one stated rate. In half the bands
+// the disarms match that rate; in the others they fall 6 points short, beyond any 95 % interval of
+// 900 events (at most 2 × 1.96 × √(0.25 / 900) ≈ 6.5 points wide), so an interval too wide fails.
+TEST_F(AnalysisRun, BandIntervalsTellAStatedRateFromAMissedOne) {
   const int rates[] = {5, 15, 25, 35, 45, 55, 65, 75, 85, 95, 100};
-  std::mt19937 random(1);
-  for (int file = 0; file < 100; ++file) {
+  const int observed[] = {5, 9, 25, 29, 45, 49, 65, 69, 85, 89, 100}; // percent of each band's events
+  for (int file = 0; file < 99; ++file) {
     std::string text;
     for (int i = 0; i < 100; ++i) {
-      const int rate = rates[(file * 100 + i) % 11];
-      const bool disarmed = random() < static_cast<std::uint64_t>(rate) * 0x100000000ull / 100;
-      text += Event(TEvent{.Name = std::string(fx::Alice), .Chance = std::to_string(rate), .Failed = !disarmed}) + "\n";
+      const int event = file * 100 + i;
+      const int band = event % 11, ordinal = event / 11; // 0 to 899 within the band
+      const bool disarmed = ordinal < observed[band] * 9;
+      text += Event(TEvent{.Name = std::string(fx::Alice), .Chance = std::to_string(rates[band]), .Failed = !disarmed}) +
+              "\n";
     }
     Put("rep_" + std::to_string(file) + ".html", text);
   }
@@ -550,14 +556,18 @@ TEST_F(AnalysisRun, BandIntervalsHoldTheGeneratorsRate) {
   Options.Statistics = &statistics;
   RunAnalysis(Options, Progress);
 
-  EXPECT_EQ(statistics.EventCount(), 10000);
+  EXPECT_EQ(statistics.EventCount(), 9900);
   for (int band = 0; band < CalibrationBandCount; ++band) {
     SCOPED_TRACE(band);
     const TCalibrationRow row = statistics.Band(band);
-    EXPECT_GE(row.Events, 909);
-    ASSERT_TRUE(row.WilsonLow && row.WilsonHigh);
-    EXPECT_LE(*row.WilsonLow, rates[band]);
-    EXPECT_GE(*row.WilsonHigh, rates[band]);
+    EXPECT_EQ(row.Events, 900);
+    EXPECT_EQ(row.Disarmed, observed[band] * 9);
+    ASSERT_TRUE(row.StatedMean && row.WilsonLow && row.WilsonHigh && row.Outside);
+    EXPECT_EQ(*row.StatedMean, rates[band]);
+    EXPECT_LE(*row.WilsonLow, observed[band]);
+    EXPECT_GE(*row.WilsonHigh, observed[band]);
+    EXPECT_LT(*row.WilsonHigh - *row.WilsonLow, 6.6);
+    EXPECT_EQ(*row.Outside, observed[band] != rates[band]);
   }
 }
 

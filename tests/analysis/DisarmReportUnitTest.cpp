@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <string>
 
 namespace {
@@ -77,6 +80,79 @@ TEST(DisarmReport, ReportIsSelfContained) {
   std::size_t points = 0;
   for (std::size_t at = report.find("<circle"); at != std::string::npos; at = report.find("<circle", at + 1)) ++points;
   EXPECT_EQ(points, 11u);
+}
+
+TEST(DisarmReport, FiguresThatAreNoNumbersOrTooLargePrintAsADash) {
+  struct Case {
+    const char* name;
+    double value;
+    int decimals;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"not a number", std::nan(""), 1, "-"},
+      {"infinity", std::numeric_limits<double>::infinity(), 1, "-"},
+      {"minus infinity", -std::numeric_limits<double>::infinity(), 3, "-"},
+      {"too large for any buffer", 1e300, 1, "-"},
+      {"too large for decimals", -1e15, 0, "-"},
+      {"just below that", 999999999999999.0, 0, "999999999999999"},
+      {"ordinary", 12.34, 1, "12.3"},
+      {"four decimals", 0.123456, 4, "0.1235"},
+      {"negative, rounded to zero", -0.04, 1, "0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected);
+  }
+}
+
+// One table row as the report writes it: the first cell as text, the others as numbers.
+std::string TableRow(const std::string& first, std::initializer_list<std::string> numbers) {
+  std::string row = "<tr><td>" + first + "</td>";
+  for (const std::string& number : numbers) row += "<td class=\"n\">" + number + "</td>";
+  return row + "</tr>\n";
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A group mixing prediction hits and a negative probability with stated ones: its rates and mean
+// are over the 4 stated events (1 disarmed at 40 %), its first count over all 8.
+TEST(DisarmReport, GroupTablesSayWhichEventsTheirCellsTake) {
+  TDisarmStatistics statistics;
+  statistics.Add(Event(40, true));
+  for (int i = 0; i < 3; ++i) statistics.Add(Event(40, false));
+  for (int i = 0; i < 3; ++i) statistics.Add(Event(101, true));
+  statistics.Add(Event(-1, false));
+  for (int i = 0; i < 2; ++i) statistics.Add(Event(101, true, "Bob", "Pit")); // hits only
+  const std::string report = DisarmReportHtml(statistics);
+
+  // 全イベント; 表示確率が0-100%のイベント
+  const std::string allEvents = "<th rowspan=\"2\">\xE5\x85\xA8\xE3\x82\xA4\xE3\x83\x99\xE3\x83\xB3\xE3\x83\x88</th>";
+  const std::string stated = "\xE8\xA1\xA8\xE7\xA4\xBA\xE7\xA2\xBA\xE7\x8E\x87\xE3\x81\x8C" "0-100%\xE3\x81\xAE\xE3\x82\xA4"
+                             "\xE3\x83\x99\xE3\x83\xB3\xE3\x83\x88</th>";
+  struct Case {
+    const char* name;
+    std::string part;
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {"all-events headings", allEvents, 3},
+      {"trap type heading", "<th colspan=\"4\">" + stated, 1},
+      {"chest level and opener headings", "<th colspan=\"3\">" + stated, 2},
+      {"trap type with hits", TableRow("Dart", {"8", "4", "3", "75.0", "40.0"}), 1},
+      {"trap type with hits only", TableRow("Pit", {"2", "0", "0", "-", "-"}), 1},
+      {"chest level", TableRow("2", {"10", "4", "40.0", "25.0"}), 1},
+      {"opener with hits", TableRow("Alice", {"1", "8", "4", "1", "40.0", "10", "3", "20"}), 1},
+      {"opener with hits only", TableRow("Bob", {"1", "2", "0", "0", "-", "10", "3", "20"}), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Occurrences(report, c.part), c.expected);
+  }
 }
 
 } // namespace

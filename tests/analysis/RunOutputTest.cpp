@@ -131,13 +131,20 @@ TEST_F(RunOutput, TwoRunsWritingOneFileLeaveTheWholeFileOfOne) {
   ASSERT_NE(alone[0], alone[1]);
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::filesystem::remove(fx::PathOf(Options.OutputFile));
-    std::thread first([&] {
-      TCountingProgress progress;
-      RunAnalysis(Options, progress);
-    });
-    TCountingProgress progress;
-    RunAnalysis(other, progress);
+    std::string errors[2];
+    const auto run = [&](int i) {
+      try {
+        TCountingProgress progress;
+        RunAnalysis(i == 0 ? Options : other, progress);
+      } catch (const std::exception& error) {
+        errors[i] = error.what();
+      }
+    };
+    std::thread first(run, 0);
+    run(1);
     first.join();
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
     const std::string together = fx::ReadBytes(Options.OutputFile);
     EXPECT_TRUE(together == alone[0] || together == alone[1]) << "a file of " << together.size() << " bytes";
     EXPECT_EQ(fx::NamesIn(Out.Native()), std::vector<std::string>{"shared.csv"});

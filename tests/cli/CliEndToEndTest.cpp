@@ -418,6 +418,34 @@ TEST_F(CliTest, OutputsThatWouldOverwriteOrFeedTheResultFilesAreUsageErrors) {
   }
 }
 
+TEST_F(CliTest, UsageErrorsNameTheirRealCause) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const fs::path loop = Scratch / "loop";
+  fs::create_symlink(loop, loop);
+  const std::string results = Results.string(), output = Output.string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a result folder that is a looping link", {loop.string(), output}, std::strerror(ELOOP)},
+      {"a result folder that is a file", {(Results / "rep_1.html").string(), output}, "Not a directory"},
+      {"jobs that are no whole number", {"--jobs", "1.5", results, output}, "not a whole number: 1.5"},
+      {"an unknown short option before the output", {"-x", output}, "unknown option: -x"},
+      {"an unknown long option", {"--frobnicate=3", results, output}, "unknown option: --frobnicate"},
+      {"an empty output file name", {results, ""}, "OUTPUT_FILE: must not be empty"},
+      {"an empty report file name", {"--report", "", results, output}, "--report: must not be empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TCliResult result = Run(c.args);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find(c.said), std::string::npos) << result.Err;
+    EXPECT_FALSE(fs::exists(Output));
+  }
+}
+
 TEST_F(CliTest, SummaryThatCannotBeWrittenFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WriteFile(Results / "rep_1.html", ResultFile);

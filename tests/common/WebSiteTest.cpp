@@ -15,7 +15,10 @@ public:
   void Beep() override { Calls.push_back("beep"); }
   void PlayEventSound(const std::string& eventId) override { Calls.push_back("sound " + eventId); }
   void OpenAddress(const std::string& address) override { Calls.push_back("open " + address); }
-  void OpenFile(const std::string& path) override { Calls.push_back("open file " + path); }
+  bool OpenFile(const std::string& path) override {
+    Calls.push_back("open file " + path);
+    return true;
+  }
 
   std::vector<std::string> Calls;
 };

@@ -79,7 +79,10 @@ public:
     Calls.push_back("open " + address);
     OwnerEnabledOnOpen = IsWindowEnabled(m_Owner) != FALSE;
   }
-  void OpenFile(const std::string& path) override { Calls.push_back("open file " + path); }
+  bool OpenFile(const std::string& path) override {
+    Calls.push_back("open file " + path);
+    return true;
+  }
 
   std::vector<std::string> Calls;
   bool OwnerEnabledOnOpen = true;

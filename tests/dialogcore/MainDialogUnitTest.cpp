@@ -3,6 +3,9 @@
 // loaded at creation and saved at closing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include <filesystem>
 
 #include "../analysis/ResultFileFixtures.h"
@@ -134,32 +137,30 @@ TEST_F(MainDialog, WholeRunWritesTheFileAndShowsTheCompletionMessage) {
   EXPECT_TRUE(Desktop.Files.empty());
 }
 
-// Points the user's cache folder into the test's folder for the test's lifetime, where the
-// system lets the environment choose it.
+// Points the user's cache folder into the test's folder for the test's lifetime, through the
+// variable that names it on each system.
 class TCacheHome {
 public:
   explicit TCacheHome(const std::string& folder) {
-#ifndef _WIN32
-    const char* old = std::getenv("XDG_CACHE_HOME");
-    if (old != nullptr) Saved = old;
-    HadValue = old != nullptr;
-    setenv("XDG_CACHE_HOME", folder.c_str(), 1);
-#else
-    (void)folder;
-#endif
+    if (const char* old = std::getenv(Variable)) Saved = old;
+    Set(folder.c_str());
   }
-  ~TCacheHome() {
-#ifndef _WIN32
-    if (HadValue) setenv("XDG_CACHE_HOME", Saved.c_str(), 1);
-    else unsetenv("XDG_CACHE_HOME");
-#endif
-  }
+  ~TCacheHome() { Set(Saved ? Saved->c_str() : nullptr); }
   TCacheHome(const TCacheHome&) = delete;
   TCacheHome& operator=(const TCacheHome&) = delete;
 
 private:
-  std::string Saved;
-  bool HadValue = false;
+#ifdef _WIN32
+  static constexpr const char* Variable = "LOCALAPPDATA";
+  static void Set(const char* value) { _putenv_s(Variable, value != nullptr ? value : ""); }
+#else
+  static constexpr const char* Variable = "XDG_CACHE_HOME";
+  static void Set(const char* value) {
+    if (value != nullptr) setenv(Variable, value, 1);
+    else unsetenv(Variable);
+  }
+#endif
+  std::optional<std::string> Saved;
 };
 
 TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
@@ -173,9 +174,7 @@ TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
   ASSERT_EQ(Desktop.Files.size(), 1u);
   const std::string report = Desktop.Files[0];
   EXPECT_EQ(report.substr(FileNameStart(report)), "disarm-report.html");
-#ifndef _WIN32
   EXPECT_EQ(report, JoinPath(JoinPath(Dir / "cache", "brelm-unlock"), "disarm-report.html"));
-#endif
   std::string html = fx::ReadBytes(report);
   EXPECT_NE(html.find("<svg"), std::string::npos);
   EXPECT_NE(html.find(needle), std::string::npos);
@@ -191,7 +190,6 @@ TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
   EXPECT_EQ(html.find(needle), std::string::npos);
 }
 
-#ifndef _WIN32
 TEST_F(MainDialog, ReportThatCannotBeWrittenIsAnError) {
   // A file stands where the program's cache folder should be.
   fx::WriteBytes(Dir / "brelm-unlock", "");
@@ -209,7 +207,21 @@ TEST_F(MainDialog, ReportThatCannotBeWrittenIsAnError) {
   // The run's own file is written all the same.
   EXPECT_FALSE(fx::ReadBytes(View.SaveAs).empty());
 }
-#endif
+
+TEST_F(MainDialog, ReportThatNoProgramOpensIsAnErrorNamingIt) {
+  const TCacheHome cache(Dir / "cache");
+  Desktop.OpensFiles = false;
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  View.SaveAs = Dir / "out.csv";
+  View.Choice = TCompletionChoice::ShowStatistics;
+  Dialog.OnAnalysisExecute();
+
+  ASSERT_EQ(Desktop.Files.size(), 1u);
+  ASSERT_EQ(View.Messages.size(), 2u);
+  EXPECT_EQ(View.Messages[1].Box, TBox::Error);
+  EXPECT_NE(View.Messages[1].Text.find(NativeToCp932(Desktop.Files[0])), std::string::npos) << View.Messages[1].Text;
+  EXPECT_EQ(View.Calls.back(), "enable");
+}
 
 TEST_F(MainDialog, OptionsComeFromTheState) {
   fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());

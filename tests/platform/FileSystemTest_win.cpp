@@ -1,5 +1,6 @@
-// Files on Windows: the output file is shared for reading only, and paths longer than
-// MAX_PATH work for reading, writing and listing.
+// Files on Windows: the output replaces the old file only when closed, keeping its attributes,
+// a file held against writers is refused at once, and paths longer than MAX_PATH work for
+// reading, writing and listing.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -7,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
 #include "AnalysisRunUnit.h"
+#include "BrelmErrors.h"
 #include "DelimitedOutput.h"
 #include "FolderListing.h"
 #include "WideText_win.h"
@@ -21,18 +24,41 @@ HANDLE OpenAgain(const std::string& path, DWORD access) {
                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-TEST(FileSystemTest, OutputFileMayBeReadButNotWrittenMeanwhile) {
+TEST(FileSystemTest, OutputAppearsOnlyWhenClosedAndKeepsTheAttributesOfTheFileItReplaces) {
   fx::TTempDir dir;
   const std::string path = dir / "out.csv";
-  TOutputFile output(path);
-  const HANDLE reader = OpenAgain(path, GENERIC_READ);
-  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
-  const HANDLE writer = OpenAgain(path, GENERIC_WRITE);
-  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-  output.Close();
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "over a hidden file" : "a new file");
+    if (existed) {
+      fx::WriteBytes(path, "old\r\n");
+      ASSERT_TRUE(SetFileAttributesW(NativeToWide(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    }
+    {
+      TOutputFile output(path);
+      output.WriteLine("new");
+      if (existed) EXPECT_EQ(fx::ReadBytes(path), "old\r\n");
+      EXPECT_EQ(GetFileAttributesW(NativeToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES, existed);
+      output.Close();
+    }
+    EXPECT_EQ(fx::ReadBytes(path), "new\r\n");
+    const DWORD attributes = GetFileAttributesW(NativeToWide(path).c_str());
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0, existed);
+    EXPECT_EQ(fx::NamesIn(dir.Native()), std::vector<std::string>{"out.csv"});
+  }
+}
+
+TEST(FileSystemTest, OutputThatAnotherProgramHoldsAgainstWritersIsRefusedAtOnce) {
+  fx::TTempDir dir;
+  const std::string path = dir / "out.csv";
+  fx::WriteBytes(path, "old\r\n");
+  // As Excel holds an open workbook: others may read it, nobody may write it.
+  const HANDLE held = CreateFileW(NativeToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(TOutputFile output(path), EInOutError);
+  CloseHandle(held);
+  EXPECT_EQ(fx::ReadBytes(path), "old\r\n");
+  EXPECT_EQ(fx::NamesIn(dir.Native()), std::vector<std::string>{"out.csv"});
 }
 
 class TNoProgress final : public TAnalysisProgress {
@@ -51,12 +77,12 @@ TEST(FileSystemTest, PathsLongerThanMaxPathWork) {
     ASSERT_TRUE(CreateDirectoryW(WidePath(folder).c_str(), nullptr)) << folder;
   }
   const std::string sample = std::string(BRELM_TEST_DATA_DIR) + "/run_golden";
-  for (const std::string& name : ListFolder(sample)) {
+  std::vector<std::string> names;
+  TSystemError error = 0;
+  ASSERT_TRUE(ListFolder(sample, names, error));
+  for (const std::string& name : names) {
     if (!IsResultFileName(name)) continue;
-    TFile copy;
-    ASSERT_TRUE(copy.Create(folder + "\\" + name));
-    ASSERT_TRUE(copy.WriteAll(fx::ReadBytes(sample + "/" + name)));
-    ASSERT_TRUE(copy.Close());
+    ASSERT_TRUE(ReplaceFileContents(folder + "\\" + name, fx::ReadBytes(sample + "/" + name)));
   }
 
   TAnalysisOptions options;

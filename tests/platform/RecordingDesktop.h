@@ -19,13 +19,15 @@ public:
   void Beep() override { Calls.push_back("beep"); }
   void PlayEventSound(const std::string& eventId) override { Calls.push_back("sound " + eventId); }
   void OpenAddress(const std::string& address) override { Calls.push_back("open " + address); }
-  void OpenFile(const std::string& path) override {
+  bool OpenFile(const std::string& path) override {
     Calls.push_back("open file " + path);
     Files.push_back(path);
+    return OpensFiles;
   }
 
   std::vector<std::string> Calls;
   std::vector<std::string> Files; // the paths of the files opened
+  bool OpensFiles = true;         // whether a program is found for them
 };
 
 } // namespace fx
