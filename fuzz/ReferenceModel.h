@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BrelmErrors.h"
 #include "BrelmLibraryUnit.h"
 #include "Cp932Text.h"
 #include "Morvik_Function_Unit.h"
@@ -143,6 +144,12 @@ inline std::string Before(const std::string& text, std::string_view marker) {
   return at == std::string::npos ? std::string() : text.substr(0, at);
 }
 
+// The number before marker; a text without the marker ends inside the number.
+inline std::int32_t NumberBefore(const std::string& text, std::string_view marker) {
+  if (text.find(marker) == std::string::npos) throw EConvertError("", cp932::LineEndsInNumber);
+  return StrToInt(Before(text, marker));
+}
+
 // Deletes through the end of marker and extra bytes more; a missing marker counts as found at
 // position 0 (1-based), so its length - 1 bytes go.
 inline void DeleteThroughEnd(std::string& text, std::string_view marker, std::size_t extra = 0) {
@@ -172,7 +179,7 @@ inline bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
     appended = true;
     box.CharaName = Before(text, cp932::LevelMark);
     DeleteThroughEnd(text, cp932::LevelMark);
-    box.BoxLevel = StrToInt(Before(text, cp932::Chest));
+    box.BoxLevel = NumberBefore(text, cp932::Chest);
     DeleteThroughEnd(text, cp932::Chest);
     DeleteThrough(text, cp932::Paragraph);
     box.TrapType = Before(text, cp932::TrapEnd);
@@ -181,7 +188,7 @@ inline bool ParseUnlockBoxes(std::string& text, TBrelmUnlockBoxList& boxes) {
       box.Probability = PredictionHitProbability;
     } else {
       DeleteThrough(text, cp932::DisarmChance);
-      box.Probability = StrToInt(Before(text, cp932::LineBreak));
+      box.Probability = NumberBefore(text, cp932::LineBreak);
     }
     DeleteThrough(text, cp932::Paragraph);
     box.Unlocked = Before(text, cp932::Paragraph) != cp932::DisarmFailed;
@@ -229,7 +236,7 @@ inline bool ParseCharaStatus(std::string& text, TBrelmChara& chara) {
       complete = false;
       continue;
     }
-    chara.*field = StrToInt(Before(text, "</TD"));
+    chara.*field = NumberBefore(text, "</TD");
   }
   return complete;
 }

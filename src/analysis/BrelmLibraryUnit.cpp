@@ -55,6 +55,13 @@ private:
   std::size_t Pos = 0;
 };
 
+// The number before its end marker at end; a line without the marker ends inside the number,
+// which the error says, for the text before a missing marker is empty.
+std::int32_t NumberBefore(const TCursor& cursor, std::size_t end) {
+  if (end == npos) throw EConvertError("", cp932::LineEndsInNumber);
+  return StrToInt(cursor.Before(end));
+}
+
 // The first occurrence of a marker at or after the cursor. The cursor only moves forward, so
 // an answer stays right until the cursor passes it; remembering it keeps a line of many events
 // from being searched to its end once per event. Each marker has a search of its own.
@@ -261,7 +268,7 @@ bool TUnlockBoxParser::Parse(std::string& text, const std::function<TBrelmUnlock
     cursor.DeleteThroughEnd(level, levelMark.size());
 
     const std::size_t chestAt = chest.Find(cursor);
-    box.BoxLevel = StrToInt(cursor.Before(chestAt));
+    box.BoxLevel = NumberBefore(cursor, chestAt);
     cursor.DeleteThroughEnd(chestAt, chest.size());
     cursor.DeleteThrough(paragraph.Find(cursor), paragraph.size());
 
@@ -273,7 +280,7 @@ bool TUnlockBoxParser::Parse(std::string& text, const std::function<TBrelmUnlock
       box.Probability = PredictionHitProbability;
     } else {
       cursor.DeleteThrough(chance.Find(cursor), chance.size());
-      box.Probability = StrToInt(cursor.Before(lineBreak.Find(cursor)));
+      box.Probability = NumberBefore(cursor, lineBreak.Find(cursor));
     }
 
     cursor.DeleteThrough(paragraph.Find(cursor), paragraph.size());
@@ -345,7 +352,7 @@ bool ParseCharaStatus(std::string& tableText, TBrelmChara& chara) {
       continue;
     }
     cursor.DeleteThrough(marker, row.Marker.size());
-    chara.*row.Field = StrToInt(cursor.Before(sjis::FindBytes(cursor.Whole(), "</TD", cursor.Position())));
+    chara.*row.Field = NumberBefore(cursor, sjis::FindBytes(cursor.Whole(), "</TD", cursor.Position()));
   }
   return complete;
 }

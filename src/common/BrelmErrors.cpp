@@ -8,13 +8,14 @@
 
 namespace {
 
-std::string ConvertMessage(std::string_view text) {
+std::string ConvertMessage(std::string_view text, std::string_view note) {
   std::string message = "'";
   message += text;
   // Messages are shown as C strings: a NUL byte of the text would cut the message short.
   std::replace(message.begin(), message.end(), '\0', '?');
   message += "'";
   message += cp932::NotAnInteger;
+  message += note;
   return message;
 }
 
@@ -43,7 +44,8 @@ void EBrelmError::SetLocation(std::string_view fileName, int lineNumber) {
   Line = lineNumber;
 }
 
-EConvertError::EConvertError(std::string_view offendingText) : EBrelmError(ConvertMessage(offendingText)) {}
+EConvertError::EConvertError(std::string_view offendingText, std::string_view note)
+    : EBrelmError(ConvertMessage(offendingText, note)) {}
 
 EInOutError::EInOutError(TOperation operation, std::string_view fileName, int errorNumber)
     : EBrelmError(InOutMessage(operation, fileName, errorNumber)) {

@@ -23,11 +23,12 @@ private:
   int Line = 0;
 };
 
-// A text that had to be an integer and is not: "'%s' は整数ではありません". NUL bytes of the
-// text appear as "?", so that the message survives being shown as a C string.
+// A text that had to be an integer and is not: "'%s' は整数ではありません", then note, which says
+// more where the text alone would mislead. NUL bytes of the text appear as "?", so that the
+// message survives being shown as a C string.
 class EConvertError : public EBrelmError {
 public:
-  explicit EConvertError(std::string_view offendingText);
+  explicit EConvertError(std::string_view offendingText, std::string_view note = {});
 };
 
 // A file that exists but cannot be opened, read, created, written or closed.

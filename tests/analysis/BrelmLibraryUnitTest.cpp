@@ -49,6 +49,9 @@ const std::string Three = "\x8E\x4F"; // 三
 const std::string Twelve = "\x8F\x5C\x93\xF1"; // 十二
 
 std::string ConvertMessage(const std::string& text) { return "'" + text + "'" + NotAnInteger; }
+// The message of a number that its line ends inside, before the marker that ends the number.
+const std::string CutOffMessage = ConvertMessage("") +
+    "\x81i\x90\x94\x92l\x82\xAA\x8FI\x82\xED\x82\xE9\x91O\x82\xC9\x8Ds\x82\xAA\x8FI\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81j"; // （数値が終わる前に行が終わっています）
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -231,16 +234,28 @@ TEST(ParseUnlockBoxesTest, BadProbabilityInTheSecondEventKeepsTheFirst) {
   EXPECT_EQ("high<BR><P>" + DisarmFailed + "<P>" + Bob + Wa + Herb + ItemObtained + "<P>", text);
 }
 
-TEST(ParseUnlockBoxesTest, MissingLineBreakMakesAnEmptyProbability) {
-  std::string text = EventLine({.Chance = DisarmChance + "85"});
-  TBrelmUnlockBoxList boxes;
-  try {
-    ParseUnlockBoxes(text, boxes);
-    FAIL() << "no conversion error";
-  } catch (const EConvertError& error) {
-    EXPECT_EQ(ConvertMessage(""), error.what());
+TEST(ParseUnlockBoxesTest, MissingLineBreakIsALineThatEndsInTheProbability) {
+  struct Case {
+    const char* name;
+    std::string chance;
+  };
+  const Case cases[] = {
+      {"digits to the end", DisarmChance + "85"},
+      {"a double-byte character cut off at the end", DisarmChance + "85\x82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = EventLine({.Chance = c.chance});
+    text = text.substr(0, text.find(c.chance) + c.chance.size());
+    TBrelmUnlockBoxList boxes;
+    try {
+      ParseUnlockBoxes(text, boxes);
+      ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(CutOffMessage, error.what());
+    }
+    EXPECT_EQ((std::vector<TBoxFields>{{Alice, 3, Mimic, 0, false, ""}}), Fields(boxes));
   }
-  EXPECT_EQ((std::vector<TBoxFields>{{Alice, 3, Mimic, 0, false, ""}}), Fields(boxes));
 }
 
 // A parser keeps its lists of tag places from line to line: nothing of an earlier line, also
@@ -438,7 +453,6 @@ TEST(ParseCharaStatusTest, ValueThatIsNotAnInteger) {
       {"trailing blank", StatusRows("123", "15 ", "4", "30"), "15 "},
       {"sign alone", StatusRows("123", "-", "4", "30"), "-"},
       {"empty cell", StatusRows("123", "", "4", "30"), ""},
-      {"no closing cell after the marker", Row(ENoLabel, "123") + "<TD>" + LevelLabel + "</TD><TD>15", ""},
   };
   for (const TStatusErrorCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -451,6 +465,21 @@ TEST(ParseCharaStatusTest, ValueThatIsNotAnInteger) {
       EXPECT_EQ(ConvertMessage(c.ValueText), error.what());
     }
     EXPECT_EQ(123, chara.ENo); // the row before the bad one was written
+  }
+}
+
+TEST(ParseCharaStatusTest, NoClosingCellIsATableThatEndsInTheValue) {
+  for (const std::string& value : {std::string("15"), std::string("15\x82")}) {
+    SCOPED_TRACE(value);
+    std::string text = Row(ENoLabel, "123") + "<TD>" + LevelLabel + "</TD><TD>" + value;
+    TBrelmChara chara = PreviousChara();
+    try {
+      ParseCharaStatus(text, chara);
+      ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(CutOffMessage, error.what());
+    }
+    EXPECT_EQ(123, chara.ENo);
   }
 }
 

@@ -107,10 +107,13 @@ protected:
     return text;
   }
 
-  // Presses at from, moves to to, and releases there, in the order list's client pixels.
+  // Presses at from, moves past the drag threshold (still over the pressed item), then to to,
+  // and releases there, in the order list's client pixels. The first move makes it a drag even
+  // when to is where the press was.
   void Drag(POINT from, POINT to) const {
     const HWND list = Form->m_OutOrderListBox;
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 6, from.y));
     SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
     SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
   }
@@ -282,7 +285,12 @@ TEST_F(MainFormTest, DropsInTheOrderList) {
     GetClientRect(form.m_OutOrderListBox, &client);
     const POINT to = c.To >= 0 ? ItemCentre(c.To) : POINT{client.right / 2, client.bottom - 2};
     Drag(ItemCentre(c.From), to);
+    const int target = c.To >= 0 ? c.To : 11;
+    // The mark stood on the target: the release was a drop, not a click.
+    EXPECT_EQ(DropIndex, target);
     EXPECT_EQ(form.ColumnOrder(), c.Expected);
+    // The dragged column stays selected where it lands.
+    EXPECT_EQ(SendMessageW(form.m_OutOrderListBox, LB_GETCURSEL, 0, 0), target);
   }
 }
 
