@@ -190,8 +190,10 @@ private:
   // An output must neither overwrite a result file, nor be read as one by this run or a later
   // one, nor be the other output.
   void RefuseOutputsThatMeetTheInput() const {
-    std::vector<std::string> outputs = {Options.OutputFile};
-    if (!Options.ReportFile.empty()) outputs.push_back(Options.ReportFile);
+    // A device (/dev/null, NUL) keeps nothing, so it can neither destroy nor feed anything.
+    std::vector<std::string> outputs;
+    for (const std::string& output : {Options.OutputFile, Options.ReportFile})
+      if (!output.empty() && !IsDevice(output)) outputs.push_back(output);
     for (const std::string& output : outputs) {
       TFileIdentity identity;
       TSystemError error = 0;

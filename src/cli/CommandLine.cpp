@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "BrelmErrors.h"
 #include "Console.h"
@@ -11,6 +12,7 @@
 #include "DisarmStatisticsUnit.h"
 #include "FileSystem.h"
 #include "Morvik_Function_Unit.h"
+#include "Paths.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -65,6 +67,13 @@ const CLI::Validator ExistingFolder(
 
 const CLI::Validator NotEmpty([](std::string& text) { return text.empty() ? "must not be empty" : std::string(); },
                               "");
+
+// On Windows a file name with a ":" would send the text to a stream that Explorer hides.
+const CLI::Validator NoStreamName(
+    [](std::string& path) {
+      return NamesAStream(path) ? "the character ':' may only follow a drive letter: " + path : std::string();
+    },
+    "");
 
 // Before the range, so that "1.5" is called what it is.
 const CLI::Validator WholeNumber(
@@ -153,12 +162,13 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
                  "File to write; an existing file is replaced once the run has finished, and stays as it was "
                  "when the run fails")
       ->required()
-      ->check(NotEmpty);
+      ->check(NotEmpty)
+      ->check(NoStreamName);
   app.add_option("--separator", separator, "Field separator (default: comma)")
-      ->check(CLI::IsMember({"tab", "comma"}))
+      ->check(CLI::IsMember({"tab", "comma"}, CLI::ignore_case))
       ->option_text("tab|comma");
   app.add_option("--quote", quote, "Quote character for text fields; integers are never quoted (default: double)")
-      ->check(CLI::IsMember({"single", "double", "none"}))
+      ->check(CLI::IsMember({"single", "double", "none"}, CLI::ignore_case))
       ->option_text("single|double|none");
   app.add_flag("--date", outDate, "Write the calendar-date column " + Cp932ToNative(ColumnNames().back()) +
                                       " (year * 100 + month)");
@@ -171,7 +181,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   app.add_option("--encoding", encoding,
                  "Encoding of the output file: utf-8-sig is UTF-8 after a byte-order mark, which Excel needs "
                  "to read the file as UTF-8; utf-8 writes no mark (default: cp932)")
-      ->check(CLI::IsMember({"cp932", "utf-8", "utf-8-sig"}))
+      ->check(CLI::IsMember({"cp932", "utf-8", "utf-8-sig"}, CLI::ignore_case))
       ->option_text("cp932|utf-8|utf-8-sig");
   app.add_option("--jobs", jobs,
                  "Threads that read result files, the one writing the lines among them; 1 reads each file just "
@@ -187,7 +197,8 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   app.add_option("--report", reportFile,
                  "After the run, write the disarm statistics with their charts to FILE as one HTML page (UTF-8)")
       ->option_text("FILE")
-      ->check(NotEmpty);
+      ->check(NotEmpty)
+      ->check(NoStreamName);
 
   TAnalysisOptions options;
   try {
@@ -203,7 +214,14 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
       options.ColumnOrder = std::move(*order);
     }
   } catch (const CLI::ParseError& error) {
-    return app.exit(error, console.Out, console.Err) == 0 ? ExitSuccess : ExitUsage;
+    const int status = app.exit(error, console.Out, console.Err);
+    // The Windows C runtime reads \" as a quote inside the argument: "C:\my results\" o.csv
+    // arrives as one argument, which names no folder, and OUTPUT_FILE seems missing.
+    if (status != 0 &&
+        std::any_of(argv + 1, argv + argc, [](const char* argument) { return std::strstr(argument, "\" ") != nullptr; }))
+      console.Err << "A \\ just before a closing quote joins two arguments into one: leave the trailing \\ out.\n";
+    console.Out << std::flush;
+    return status == 0 ? ExitSuccess : ExitUsage;
   }
 
   options.ResultDir = resultDir;

@@ -14,6 +14,8 @@ namespace {
 class TConsoleBuffer final : public std::streambuf {
 public:
   explicit TConsoleBuffer(HANDLE console) : Console(console) {}
+  // What a stream was never flushed for (a help text written without a line end after it).
+  ~TConsoleBuffer() override { Write(); }
 
 protected:
   int_type overflow(int_type c) override {
@@ -22,7 +24,9 @@ protected:
     return traits_type::not_eof(c);
   }
   std::streamsize xsputn(const char* text, std::streamsize count) override {
-    Pending.append(text, static_cast<std::size_t>(count));
+    const std::string_view chunk(text, static_cast<std::size_t>(count));
+    Pending += chunk;
+    if (chunk.find('\n') != std::string_view::npos) Write();
     return count;
   }
   int sync() override {

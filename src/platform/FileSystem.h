@@ -31,6 +31,9 @@ bool IsRegularFile(const std::string& path);
 // True when path names a folder or a link to one.
 bool IsFolder(const std::string& path);
 
+// True when path names a device or a pipe ("/dev/null", "NUL", "COM1"): nothing is kept there.
+bool IsDevice(const std::string& path);
+
 // One open file, closed when the object goes. Move-only.
 class TFile {
 public:

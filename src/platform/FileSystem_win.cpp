@@ -73,6 +73,14 @@ std::string TemporaryName(const std::string& folder) {
 
 TSystemError LastSystemError() { return static_cast<TSystemError>(GetLastError()); }
 
+// Whether the drive of path ("Q:" in "Q:\o.csv") is there; "not found" alone would send the
+// user looking for a folder.
+bool DriveExists(const std::string& path) {
+  const std::wstring full = WidePath(path);
+  if (!full.starts_with(L"\\\\?\\") || full.size() < 7 || full[5] != L':') return true;
+  return GetDriveTypeW(full.substr(4, 3).c_str()) != DRIVE_NO_ROOT_DIR;
+}
+
 } // namespace
 
 const TSystemError FileTooLargeError = ERROR_FILE_TOO_LARGE;
@@ -103,6 +111,8 @@ bool IsFolder(const std::string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+bool IsDevice(const std::string& path) { return WidePath(path).starts_with(L"\\\\.\\"); }
 
 TFile::~TFile() {
   if (IsOpen()) CloseHandle(AsHandle(Handle));
@@ -234,6 +244,7 @@ bool TFileReplacement::Fail() {
 
 bool TFileReplacement::Begin(const std::string& path) {
   Target = path;
+  if (IsDevice(path)) return File.OpenForWriting(path) || Fail();
   const std::wstring target = WidePath(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -258,9 +269,13 @@ bool TFileReplacement::Begin(const std::string& path) {
     Temporary = TemporaryName(folder);
     if (File.CreateNew(Temporary)) break;
     Temporary.clear();
-    if (File.LastError() != ERROR_FILE_EXISTS && File.LastError() != ERROR_ALREADY_EXISTS) return Fail();
+    if (File.LastError() != ERROR_FILE_EXISTS && File.LastError() != ERROR_ALREADY_EXISTS) break;
   }
-  if (Temporary.empty()) return Fail();
+  if (Temporary.empty()) {
+    Fail();
+    if (IsMissingFileError(Error) && !DriveExists(path)) Error = ERROR_INVALID_DRIVE;
+    return false;
+  }
   CleanupSlot = ArmCleanup(WidePath(Temporary));
   return true;
 }
@@ -268,6 +283,7 @@ bool TFileReplacement::Begin(const std::string& path) {
 bool TFileReplacement::Write(std::string_view bytes) { return File.WriteAll(bytes) || Fail(); }
 
 bool TFileReplacement::Commit() {
+  if (Temporary.empty()) return File.Close() || Fail();
   if (!File.WriteThrough() || !File.Close()) return Fail();
   const std::wstring temporary = WidePath(Temporary), target = WidePath(Target);
   // ReplaceFileW keeps the replaced file's security, and its attributes, which are also set

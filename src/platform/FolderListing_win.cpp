@@ -8,8 +8,13 @@
 bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystemError& error) {
   names.clear();
   WIN32_FIND_DATAW entry;
-  const HANDLE search = FindFirstFileExW((WidePath(dir) + L"\\*").c_str(), FindExInfoBasic, &entry,
-                                         FindExSearchNameMatch, nullptr, 0);
+  // "results\" as typed (or completed by a shell) would give "results\\*", which Windows
+  // rejects; a drive's root keeps its one separator.
+  std::wstring pattern = WidePath(dir);
+  while (pattern.size() > 1 && pattern.back() == L'\\' && pattern[pattern.size() - 2] != L':') pattern.pop_back();
+  pattern += L"\\*";
+  const HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     error = static_cast<TSystemError>(GetLastError());
     // An empty drive has not even "." to list.

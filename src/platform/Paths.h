@@ -12,6 +12,10 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // drive's ":"), or 0 when there is none.
 std::size_t FileNameStart(std::string_view path);
 
+// True when path, on Windows, holds a ":" other than the one after a drive letter: NTFS would
+// write to a hidden stream of the file named before it. Always false on Linux.
+bool NamesAStream(std::string_view path);
+
 // The executable's full path; argv0 made absolute when the system cannot tell.
 std::string ExecutablePath(const char* argv0);
 

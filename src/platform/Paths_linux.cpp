@@ -15,6 +15,8 @@ std::size_t FileNameStart(std::string_view path) {
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+bool NamesAStream(std::string_view) { return false; }
+
 std::string ExecutablePath(const char* argv0) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

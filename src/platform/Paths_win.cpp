@@ -8,6 +8,14 @@
 #include "WideText_win.h"
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
+  // Windows drops a trailing dot or space when it makes a path whole, and would open another
+  // file than the one listed ("rep_1.html " as "rep_1.html"): such a name goes after the
+  // folder's whole path, which is taken as it is.
+  if (!name.empty() && (name.back() == '.' || name.back() == ' ') && name != "." && name != "..") {
+    std::string folder = WideToNative(WidePath(dir));
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    return folder + name;
+  }
   if (dir.empty() || dir.back() == '\\' || dir.back() == '/' || dir.back() == ':') return dir + name;
   return dir + "\\" + name;
 }
@@ -16,6 +24,15 @@ std::size_t FileNameStart(std::string_view path) {
   // Native paths are UTF-8, where no byte of a character is a "\".
   const std::size_t separator = path.find_last_of("\\/:");
   return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+bool NamesAStream(std::string_view path) {
+  for (const std::string_view prefix : {"\\\\?\\", "\\\\.\\", "//?/", "//./"})
+    if (path.starts_with(prefix)) path.remove_prefix(prefix.size());
+  const std::size_t colon = path.find(':');
+  if (colon == std::string_view::npos) return false;
+  const bool afterDriveLetter = colon == 1 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return !afterDriveLetter || path.find(':', colon + 1) != std::string_view::npos;
 }
 
 std::string ExecutablePath(const char*) {

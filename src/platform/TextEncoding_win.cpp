@@ -63,6 +63,8 @@ std::wstring WidePath(const std::string& path) {
   std::wstring full(length, L'\0');
   const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
   full.resize(written);
+  // A device ("NUL", "CON", "COM1") is named in the device space, and stays there.
+  if (full.starts_with(L"\\\\.\\")) return full;
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }

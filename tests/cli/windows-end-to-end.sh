@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # brelm-unlock-cli.exe under Wine on the sample folder, a folder and a result file with
 # Japanese names, a missing folder and an output that cannot be written: the same output and
-# exit statuses as on Linux.
+# exit statuses as on Linux; then the paths and options as a Windows user types them.
 set -uo pipefail
 cli="$1"
 examples="$2"
@@ -41,5 +41,59 @@ check "exit status for a missing folder" 2 $?
 
 run "$examples/results" "$work/no/such/folder/out.csv" >/dev/null 2>&1
 check "exit status for an output that cannot be created" 1 $?
+
+# What a Windows user types: a folder with the separator that tab completion adds, a drive's
+# folder written with forward slashes, "/?", NUL for an output that is not wanted, option
+# values in capitals.
+results_windows="$(winepath -w "$examples/results")"
+wine "$cli" "$results_windows\\" "$(winepath -w "$work/slash.csv")" 2>/dev/null
+check "exit status for a folder with a trailing separator" 0 $?
+cmp -s "$examples/expected.csv" "$work/slash.csv"
+check "a folder with a trailing separator gives the sample output" 0 $?
+wine "$cli" "/?" 2>/dev/null | grep -q "^Usage: brelm-unlock-cli"
+check "/? prints the help" 0 $?
+summary="$(wine "$cli" --quiet --summary --report NUL "$results_windows" NUL 2>/dev/null)"
+check "exit status with NUL for the output and the report" 0 $?
+[[ "$summary" == *predicted* ]]
+check "the summary is printed when the files go to NUL" 0 $?
+run --separator TAB --quote DOUBLE --encoding UTF-8 "$examples/results" "$work/capitals.csv" 2>/dev/null
+check "option values in capitals are taken" 0 $?
+
+# A colon anywhere but after a drive letter would write to a hidden stream.
+message="$(run "$examples/results" "$work/結果_12:30.csv" 2>&1 >/dev/null)"
+check "exit status for an output name with a colon" 2 $?
+[[ "$message" == *"':'"* ]]
+check "the message names the colon" 0 $?
+[ ! -e "$work/結果_12" ]
+check "nothing is written for an output name with a colon" 0 $?
+
+# A backslash before the closing quote makes the C runtime join the folder and the output.
+message="$(wine "$cli" "$results_windows\" q2.csv" 2>&1 >/dev/null)"
+check "exit status for a folder and an output joined by a quote" 2 $?
+[[ "$message" == *"joins two arguments"* ]]
+check "the message says why the arguments were joined" 0 $?
+
+message="$(wine "$cli" "$results_windows" 'Q:\o.csv' 2>&1 >/dev/null)"
+check "exit status for an output on a drive that does not exist" 1 $?
+[[ "$message" != *"File not found"* && "$message" != *"ファイルが見つかりません"* ]]
+check "a missing drive is not called a missing file: $message" 0 $?
+
+# Names that Windows itself cannot make, made here: a trailing dot, a trailing space beside the
+# name without it. Each is read as the file it is.
+odd="$work/odd"
+mkdir "$odd"
+cp "$examples/results/rep_1024.html" "$odd/rep_1.html"
+cp "$examples/results/rep_1187.html" "$odd/rep_1.html "
+cp "$examples/results/rep_2051.html" "$odd/rep_b.html."
+run "$odd" "$work/odd.csv" 2>/dev/null
+check "exit status for names ending in a space or a dot" 0 $?
+for name in "rep_1.html" "rep_1.html " "rep_b.html."; do
+  single="$work/single"
+  rm -rf "$single" && mkdir "$single" && cp "$odd/$name" "$single/rep_1.html"
+  run "$single" "$work/single.csv" 2>/dev/null
+  expected_lines="$(sed "s/\"rep_1.html\"/\"$name\"/" "$work/single.csv")"
+  [[ "$(cat "$work/odd.csv")" == *"$expected_lines"* ]]
+  check "the events of \"$name\" are read from it" 0 $?
+done
 
 [ "$failures" -eq 0 ]
