@@ -87,7 +87,10 @@ struct TScannedFile {
   TBrelmChara LinkedStatus;
   TCsvLine Lines;                    // the records' lines, one after another, without line ends
   std::vector<std::size_t> LineEnds; // where each record's line ends in Lines
+  std::vector<std::size_t> NameEnds; // where the file's name ends in each line (npos: nowhere)
 };
+
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 class TAnalysisRun {
 public:
@@ -104,7 +107,8 @@ public:
     DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar);
     FailedField = CsvTextField(cp932::Failed, Options.QuoteChar);
     PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar);
-    if (Options.OutHeader) WriteLine(BuildHeader());
+    if (Options.OutHeader)
+      WriteLine(Options.Encoding == TOutputEncoding::Cp932 ? BuildHeader() : Cp932ToUtf8(BuildHeader()));
     ShowListingProgress(firstOfItsName);
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + std::string(cp932::ProgressCounter);
@@ -224,6 +228,7 @@ private:
     file.Lines.Bytes.clear();
     file.Lines.FieldCount = 0;
     file.LineEnds.clear();
+    file.NameEnds.clear();
     AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), records);
     if (records.empty()) return;
 
@@ -247,16 +252,46 @@ private:
         std::equal(OutputColumns.begin(), OutputColumns.end(), CatalogueOrder.begin(), CatalogueOrder.end());
     for (const TUnlockAnalysis& record : records) {
       const TDisarmEvent event = LineEvent(record, file.LinkedStatus);
-      if (inCatalogueOrder) AddLine(fields, CatalogueOrder, record, event, fileNameField);
-      else AddLine(fields, OutputColumns, record, event, fileNameField);
+      const std::size_t nameEnd = inCatalogueOrder ? AddLine(fields, CatalogueOrder, record, event, fileNameField)
+                                                   : AddLine(fields, OutputColumns, record, event, fileNameField);
       file.LineEnds.push_back(fields.EndLine());
+      file.NameEnds.push_back(nameEnd);
     }
+    if (Options.Encoding != TOutputEncoding::Cp932)
+      ConvertLinesToUtf8(file, fileNameField.size(), CsvTextField(NativeToUtf8(ResultFiles[index]), Options.QuoteChar));
     if (Options.Statistics) file.Records.swap(records);
   }
 
+  // The file's lines in UTF-8, done on the scanning threads. Every field but the file's name is
+  // ASCII around CP932 text, and separators are ASCII, so the pieces between the name and its
+  // separators convert as the whole line would.
+  static void ConvertLinesToUtf8(TScannedFile& file, std::size_t cp932NameSize, const std::string& utf8NameField) {
+    const std::string_view lines(file.Lines.Bytes);
+    std::string utf8;
+    std::size_t start = 0;
+    for (std::size_t r = 0; r < file.LineEnds.size(); ++r) {
+      const std::size_t end = file.LineEnds[r], nameEnd = file.NameEnds[r];
+      if (nameEnd == std::string::npos) {
+        utf8 += Cp932ToUtf8(lines.substr(start, end - start));
+      } else {
+        utf8 += Cp932ToUtf8(lines.substr(start, nameEnd - cp932NameSize - start));
+        utf8 += utf8NameField;
+        utf8 += Cp932ToUtf8(lines.substr(nameEnd, end - nameEnd));
+      }
+      file.LineEnds[r] = utf8.size();
+      start = end;
+    }
+    file.Lines.Bytes = std::move(utf8);
+  }
+
+  // Writes a line in the output's encoding.
   void WriteLine(std::string_view line) {
-    if (Options.LineTransform) Output.WriteLine(Options.LineTransform(line));
-    else Output.WriteLine(line);
+    if (Options.Encoding == TOutputEncoding::Utf8WithMark && !MarkWritten) {
+      MarkWritten = true;
+      Output.WriteLine(std::string(Utf8ByteOrderMark) + std::string(line));
+      return;
+    }
+    Output.WriteLine(line);
   }
 
   // Names only the columns that AddLine adds a field for.
@@ -286,13 +321,18 @@ private:
   // Writes the record's line through fields, its fields in order. The texts that many lines share
   // come formatted. An order known at compile time unrolls into straight code: a jump to each
   // field's case, which the processor keeps mispredicting, costs more than the field.
+  // Gives where the file's name ends in the line, or npos when the order has no such column.
   template <typename TOrder>
-  void AddLine(TCsvFieldWriter& fields, const TOrder& order, const TUnlockAnalysis& r, const TDisarmEvent& event,
-               const std::string& fileNameField) const {
+  std::size_t AddLine(TCsvFieldWriter& fields, const TOrder& order, const TUnlockAnalysis& r,
+                      const TDisarmEvent& event, const std::string& fileNameField) const {
+    std::size_t nameEnd = std::string::npos;
 #pragma GCC unroll 12
     for (int column : order) {
       switch (column) {
-      case ResultFile: fields.AddFormatted(fileNameField); break;
+      case ResultFile:
+        fields.AddFormatted(fileNameField);
+        nameEnd = fields.Size();
+        break;
       case Character: fields.AddText(r.CharaName); break;
       case ENo: fields.AddInt(event.ENo); break;
       case Level: fields.AddInt(event.Level); break;
@@ -313,6 +353,7 @@ private:
         break;
       }
     }
+    return nameEnd;
   }
 
   const TAnalysisOptions& Options;
@@ -321,6 +362,7 @@ private:
   std::vector<int> OutputColumns;
   std::string DisarmedField, FailedField, PredictionHitField;
   std::vector<std::string> ResultFiles;
+  bool MarkWritten = false;
 };
 
 } // namespace

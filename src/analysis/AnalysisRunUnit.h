@@ -2,7 +2,6 @@
 // user interface of its own; it reports through TAnalysisProgress, which a front end provides.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "BrelmErrors.h"
 
 class TDisarmStatistics;
+
+enum class TOutputEncoding { Cp932, Utf8, Utf8WithMark };
 
 struct TAnalysisOptions {
   std::string ResultDir;  // native path of the folder of result files
@@ -22,9 +23,10 @@ struct TAnalysisOptions {
   // A first line with the names of the columns written, in output order, formatted like text
   // fields. The dialog writes none.
   bool OutHeader = false;
-  // Applied to every line, header included, just before it is written (e.g. Cp932ToUtf8).
-  // Without one, lines are written as the CP932 bytes they are.
-  std::function<std::string(std::string_view)> LineTransform;
+  // CP932: lines are written as the bytes they are. UTF-8: the texts of the result files are
+  // converted, and the result file's name is written as the system gives it, which CP932 may
+  // not hold; with the mark, a byte-order mark goes before the first line.
+  TOutputEncoding Encoding = TOutputEncoding::Cp932;
   // A file the caller writes after the run (the statistics report), native path; the run does
   // not write it, but refuses it as it refuses the output file.
   std::string ReportFile;

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr const char* ProgramName = "brelm-unlock-cli";
-constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Texts from result files reach the terminal; control bytes there (an escape sequence in a
 // character name, a line feed in a file name) must not act on it; a tab only moves the cursor.
@@ -231,16 +230,8 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   options.QuoteChar = quote == "single" ? '\'' : quote == "double" ? '"' : '\0';
   options.OutDate = outDate;
   options.OutHeader = outHeader;
-  if (encoding == "utf-8") options.LineTransform = Cp932ToUtf8;
-  if (encoding == "utf-8-sig") {
-    // The mark goes before the first line written, the header included.
-    options.LineTransform = [markWritten = false](std::string_view line) mutable {
-      std::string converted = Cp932ToUtf8(line);
-      if (!markWritten) converted.insert(0, Utf8ByteOrderMark);
-      markWritten = true;
-      return converted;
-    };
-  }
+  if (encoding == "utf-8") options.Encoding = TOutputEncoding::Utf8;
+  if (encoding == "utf-8-sig") options.Encoding = TOutputEncoding::Utf8WithMark;
 
   const TStatusMode mode = quiet                  ? TStatusMode::Quiet
                            : console.ErrIsTerminal ? TStatusMode::Terminal

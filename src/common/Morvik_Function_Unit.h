@@ -75,11 +75,14 @@ public:
     Next = std::copy(field.begin(), field.end(), next);
   }
 
+  // The number of bytes written so far.
+  std::size_t Size() const { return static_cast<std::size_t>(Next - Line.Bytes.data()); }
+
   // Ends a line for lines written one after another: the next field begins a line. Returns the
   // number of bytes written through the end of the line.
   std::size_t EndLine() {
     Fields = 0;
-    return static_cast<std::size_t>(Next - Line.Bytes.data());
+    return Size();
   }
 
 private:

@@ -47,4 +47,6 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 
 std::string Cp932ToNative(std::string_view cp932) { return encoding::Utf8ToNative(Cp932ToUtf8(cp932)); }
 
+std::string NativeToUtf8(std::string_view native) { return encoding::NativeToUtf8(native); }
+
 std::string NativeToCp932(std::string_view native) { return encoding::Utf8ToCp932(encoding::NativeToUtf8(native)); }

@@ -1,6 +1,7 @@
 // Runs the built brelm-unlock-cli in a scratch folder and checks its output file, its standard
 // streams and its exit status. The child runs in the C.UTF-8 locale, so that its terminal
 // encoding is UTF-8 whatever the environment says.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -443,6 +444,44 @@ TEST_F(CliTest, UsageErrorsNameTheirRealCause) {
     EXPECT_EQ(result.Status, 2);
     EXPECT_NE(result.Err.find(c.said), std::string::npos) << result.Err;
     EXPECT_FALSE(fs::exists(Output));
+  }
+}
+
+TEST_F(CliTest, ResultFileNamesThatCp932CannotHoldAreWrittenWholeInUtf8) {
+  const std::string umlaut = "rep_\xC3\xBC.html", emoji = "rep_\xF0\x9F\x98\x80.html"; // rep_ü, rep_😀
+  WriteFile(Results / umlaut, ResultFile);
+  WriteFile(Results / emoji, ResultFile);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> labels; // column 0 of each line, in order
+  };
+  const Case cases[] = {
+      {"UTF-8", {"--encoding", "utf-8"}, {"\"" + umlaut + "\"", "\"" + emoji + "\""}},
+      {"UTF-8, unquoted, the name in the middle", {"--encoding", "utf-8-sig", "--quote", "none", "--columns",
+                                                   "1,0,2,3,4,5,6,7,8,9,10,11"}, {umlaut, emoji}},
+      {"CP932 has no such characters", {}, {"\"rep_?.html\"", "\"rep_?.html\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TCliResult result = RunOnResults(c.options);
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    std::string output = ReadFile(Output);
+    if (output.starts_with(ByteOrderMark)) output.erase(0, ByteOrderMark.size());
+    std::vector<std::string> labels;
+    for (std::size_t start = 0; start < output.size();) {
+      const std::size_t end = output.find("\r\n", start);
+      const std::string line = output.substr(start, end - start);
+      const std::size_t nameColumn = c.options.size() > 4 ? 1 : 0;
+      std::size_t from = 0;
+      for (std::size_t column = 0; column < nameColumn; ++column) from = line.find(',', from) + 1;
+      labels.push_back(line.substr(from, line.find(',', from) - from));
+      start = end + 2;
+    }
+    std::sort(labels.begin(), labels.end());
+    std::vector<std::string> expected = c.labels;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(labels, expected);
   }
 }
 

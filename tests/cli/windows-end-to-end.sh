@@ -96,4 +96,14 @@ for name in "rep_1.html" "rep_1.html " "rep_b.html."; do
   check "the events of \"$name\" are read from it" 0 $?
 done
 
+# Names that CP932 cannot hold keep their characters in UTF-8 output; CP932 shows "?".
+unicode="$work/unicode"
+mkdir "$unicode"
+cp "$examples/results/rep_1024.html" "$unicode/rep_😀.html"
+cp "$examples/results/rep_1187.html" "$unicode/rep_ü.html"
+run --encoding utf-8 "$unicode" "$work/unicode.csv" 2>/dev/null
+check "exit status for names beyond CP932" 0 $?
+grep -q '"rep_😀.html"' "$work/unicode.csv" && grep -q '"rep_ü.html"' "$work/unicode.csv"
+check "UTF-8 output carries names beyond CP932 whole" 0 $?
+
 [ "$failures" -eq 0 ]

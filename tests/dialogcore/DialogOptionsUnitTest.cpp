@@ -61,7 +61,7 @@ TEST(DialogOptions, AnalysisOptionsFromTheState) {
   EXPECT_TRUE(options.OutDate);
   EXPECT_EQ(options.ColumnOrder, state.ColumnOrder);
   EXPECT_FALSE(options.OutHeader);
-  EXPECT_FALSE(options.LineTransform);
+  EXPECT_EQ(options.Encoding, TOutputEncoding::Cp932);
 }
 
 } // namespace
