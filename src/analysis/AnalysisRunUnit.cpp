@@ -112,7 +112,8 @@ public:
     ShowListingProgress(firstOfItsName);
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + std::string(cp932::ProgressCounter);
-    const unsigned jobs = Options.Jobs != 0 ? Options.Jobs : UsableProcessorCount();
+    // More threads than processors would only hold more files' records at once.
+    const unsigned jobs = std::min(Options.Jobs != 0 ? Options.Jobs : ~0u, UsableProcessorCount());
     std::vector<std::uint64_t> fileBytes;
     if (jobs > 1)
       for (const std::string& name : ResultFiles) fileBytes.push_back(FileSizeOrZero(JoinPath(Options.ResultDir, name)));
@@ -247,15 +248,18 @@ private:
       }
     }
     const std::string fileNameField = CsvTextField(NativeToCp932(ResultFiles[index]), Options.QuoteChar);
-    TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar);
-    const bool inCatalogueOrder =
-        std::equal(OutputColumns.begin(), OutputColumns.end(), CatalogueOrder.begin(), CatalogueOrder.end());
-    for (const TUnlockAnalysis& record : records) {
-      const TDisarmEvent event = LineEvent(record, file.LinkedStatus);
-      const std::size_t nameEnd = inCatalogueOrder ? AddLine(fields, CatalogueOrder, record, event, fileNameField)
-                                                   : AddLine(fields, OutputColumns, record, event, fileNameField);
-      file.LineEnds.push_back(fields.EndLine());
-      file.NameEnds.push_back(nameEnd);
+    {
+      // The writer leaves the lines complete when it goes, before anything converts them.
+      TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar);
+      const bool inCatalogueOrder =
+          std::equal(OutputColumns.begin(), OutputColumns.end(), CatalogueOrder.begin(), CatalogueOrder.end());
+      for (const TUnlockAnalysis& record : records) {
+        const TDisarmEvent event = LineEvent(record, file.LinkedStatus);
+        const std::size_t nameEnd = inCatalogueOrder ? AddLine(fields, CatalogueOrder, record, event, fileNameField)
+                                                     : AddLine(fields, OutputColumns, record, event, fileNameField);
+        file.LineEnds.push_back(fields.EndLine());
+        file.NameEnds.push_back(nameEnd);
+      }
     }
     if (Options.Encoding != TOutputEncoding::Cp932)
       ConvertLinesToUtf8(file, fileNameField.size(), CsvTextField(NativeToUtf8(ResultFiles[index]), Options.QuoteChar));

@@ -32,10 +32,10 @@ struct TAnalysisOptions {
   std::string ReportFile;
   // Fed every event as its line is written, and every result file read; none: nothing gathered.
   TDisarmStatistics* Statistics = nullptr;
-  // Threads that scan result files, the calling thread among them, which also writes the lines;
-  // 0: one per core; 1: the calling thread alone scans each file just before writing it. The
-  // output, the progress calls (all on the calling thread) and the errors are the same for
-  // every number.
+  // Threads that scan result files, the calling thread among them, which also writes the lines,
+  // at most one per processor the process may run on; 0: one per such processor; 1: the
+  // calling thread alone scans each file just before writing it. The output, the progress calls
+  // (all on the calling thread) and the errors are the same for every number.
   unsigned Jobs = 0;
 };
 

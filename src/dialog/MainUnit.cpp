@@ -339,30 +339,27 @@ std::vector<std::string> TMainForm::ColumnOrder() const {
   return order;
 }
 
-void TMainForm::OnOrderStartDrag() { OrderStartDrag(); }
+void TMainForm::OnOrderStartDrag(const QPoint& pos) { m_OrderGesture.Press(ToPoint(pos)); }
 
-void TMainForm::OnOrderDragOver(QObject* sender, const QPoint& pos, bool& accept) {
-  auto* list = qobject_cast<QListWidget*>(sender);
-  if (list == nullptr) return;
-  accept = true;
-  const TMarkChange change = OrderDragOver(ItemRects(*list), ClientRect(*list), ToPoint(pos), SelectedRow(*list));
+void TMainForm::OnOrderDragOver(const QPoint& pos) {
+  const TMarkChange change = m_OrderGesture.Move(ItemRects(*m_OutOrderListBox), ClientRect(*m_OutOrderListBox),
+                                                 ToPoint(pos), SelectedRow(*m_OutOrderListBox));
   if (change.Erase) m_DropMarkView->hide();
   if (change.Draw) {
     m_DropMarkView->setGeometry(ToQRect(*change.Draw));
     m_DropMarkView->show();
     m_DropMarkView->raise();
   }
+  if (m_OrderGesture.IsDragging()) {
+    QWidget* viewport = m_OutOrderListBox->viewport();
+    viewport->setCursor(viewport->rect().contains(pos) ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+  }
 }
 
-void TMainForm::OnOrderDragDrop(QObject* sender, const QPoint& pos) {
-  auto* list = qobject_cast<QListWidget*>(sender);
-  if (list == nullptr) return;
-  const int selected = SelectedRow(*list);
-  const int target = OrderDropIndex(ItemRects(*list), ClientRect(*list), ToPoint(pos), selected);
-  if (target < 0) return;
-  QListWidgetItem* item = list->takeItem(selected);
-  list->insertItem(target, item);
-  list->setCurrentItem(item);
+void TMainForm::OnOrderDragDrop(int target) {
+  QListWidgetItem* item = m_OutOrderListBox->takeItem(SelectedRow(*m_OutOrderListBox));
+  m_OutOrderListBox->insertItem(target, item);
+  m_OutOrderListBox->setCurrentItem(item);
 }
 
 void TMainForm::EndOrderDrag() {
@@ -370,12 +367,13 @@ void TMainForm::EndOrderDrag() {
   m_OutOrderListBox->viewport()->unsetCursor();
 }
 
+// The list's events become the gesture's: a press, moves, Esc and the release.
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   QWidget* viewport = m_OutOrderListBox->viewport();
-  if (watched == m_OutOrderListBox && event->type() == QEvent::KeyPress && m_OrderDrag == TOrderDrag::Dragging &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+  if (watched == m_OutOrderListBox && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_OrderGesture.IsDragging()) {
+    m_OrderGesture.Cancel();
     EndOrderDrag();
-    m_OrderDrag = TOrderDrag::Cancelled;
     return true;
   }
   if (watched != viewport) return QWidget::eventFilter(watched, event);
@@ -384,36 +382,22 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   case QEvent::MouseButtonPress: {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint pos = mouse->position().toPoint();
-    if (mouse->button() == Qt::LeftButton && m_OutOrderListBox->indexAt(pos).isValid()) {
-      m_OrderDrag = TOrderDrag::Pressed;
-      m_OrderPressPos = pos;
-      OnOrderStartDrag();
-    }
+    if (mouse->button() == Qt::LeftButton && m_OutOrderListBox->indexAt(pos).isValid()) OnOrderStartDrag(pos);
     return false; // the list selects the item pressed
   }
-  case QEvent::MouseMove: {
-    if (m_OrderDrag == TOrderDrag::None) return false;
-    const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-    if (m_OrderDrag == TOrderDrag::Pressed && IsDragMove(ToPoint(m_OrderPressPos), ToPoint(pos)))
-      m_OrderDrag = TOrderDrag::Dragging;
-    if (m_OrderDrag == TOrderDrag::Dragging) {
-      bool accept = false;
-      OnOrderDragOver(m_OutOrderListBox, pos, accept);
-      const bool overList = m_OutOrderListBox->rect().contains(viewport->mapTo(m_OutOrderListBox, pos));
-      viewport->setCursor(accept && overList ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
-    }
+  case QEvent::MouseMove:
+    if (!m_OrderGesture.IsActive()) return false;
+    OnOrderDragOver(static_cast<QMouseEvent*>(event)->position().toPoint());
     return true; // while the button is held, moving never changes the selection
-  }
   case QEvent::MouseButtonRelease: {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || m_OrderDrag == TOrderDrag::None) return false;
-    const QPoint pos = mouse->position().toPoint();
-    const bool dragged = m_OrderDrag != TOrderDrag::Pressed;
-    if (m_OrderDrag == TOrderDrag::Dragging && m_OutOrderListBox->rect().contains(viewport->mapTo(m_OutOrderListBox, pos)))
-      OnOrderDragDrop(m_OutOrderListBox, pos);
+    if (mouse->button() != Qt::LeftButton || !m_OrderGesture.IsActive()) return false;
+    const TOrderDragGesture::TRelease release =
+        m_OrderGesture.Release(ItemRects(*m_OutOrderListBox), ClientRect(*m_OutOrderListBox),
+                               ToPoint(mouse->position().toPoint()), SelectedRow(*m_OutOrderListBox));
+    if (release.MoveTo >= 0) OnOrderDragDrop(release.MoveTo);
     EndOrderDrag();
-    m_OrderDrag = TOrderDrag::None;
-    return dragged; // a press and release without a drag is an ordinary click
+    return release.WasDrag; // a press and release without a drag is an ordinary click
   }
   default:
     return false;

@@ -76,8 +76,6 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  enum class TOrderDrag { None, Pressed, Dragging, Cancelled };
-
   void CreateControls();
   QAction* AddAction(const QString& name, const QString& caption, void (TMainForm::*handler)());
   QPushButton* AddButton(const QString& name, QAction* action, const QRect& geometry);
@@ -86,9 +84,11 @@ private:
   void OnExitExecute();
   void OnAAboutExecute();
   void m_DirListBoxChange();
-  void OnOrderStartDrag();
-  void OnOrderDragOver(QObject* sender, const QPoint& pos, bool& accept);
-  void OnOrderDragDrop(QObject* sender, const QPoint& pos);
+  // The order list's drag, as the gesture rules it: the press, the mark following the pointer,
+  // and the move of the selected item to target.
+  void OnOrderStartDrag(const QPoint& pos);
+  void OnOrderDragOver(const QPoint& pos);
+  void OnOrderDragDrop(int target);
   void FormCreate();
   void FormClose();
 
@@ -98,8 +98,7 @@ private:
 
   TMainDialog m_Dialog{*this};
   QWidget* m_DropMarkView;           // the insertion mark, over the list's viewport
-  TOrderDrag m_OrderDrag = TOrderDrag::None;
-  QPoint m_OrderPressPos;
+  TOrderDragGesture m_OrderGesture;
   bool m_Placed = false;             // centred on its first showing
   QElapsedTimer m_LastPump;          // PumpMessages last repainted and handled messages
 };

@@ -232,7 +232,14 @@ void TMainForm::PumpMessages() {
 
 void TMainForm::PlayBeep() { DesktopServices().Beep(); }
 
-bool TMainForm::PreTranslate(MSG& message) { return IsDialogMessageW(Window, &message) != 0; }
+bool TMainForm::PreTranslate(MSG& message) {
+  // Esc cancels a drag of the order list; the dialog manager would make it IDCANCEL first.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && OrderGesture.IsDragging()) {
+    EndOrderDrag(OrderGesture.Cancel());
+    return true;
+  }
+  return IsDialogMessageW(Window, &message) != 0;
+}
 
 void TMainForm::OnAnalysisExecute() { Dialog.OnAnalysisExecute(); }
 
@@ -299,26 +306,28 @@ LRESULT TMainForm::OnOrderMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_LBUTTONDOWN: {
     // The press selects the item under it and may become a drag; the list's own tracking would
     // move the selection with the pointer.
-    const TPoint point = PointOf(lParam);
     const LRESULT hit = SendMessageW(m_OutOrderListBox, LB_ITEMFROMPOINT, 0, lParam);
     if (HIWORD(hit) != 0) break;
     SetFocus(m_OutOrderListBox);
     SendMessageW(m_OutOrderListBox, LB_SETCURSEL, LOWORD(hit), 0);
-    OnOrderStartDrag(point);
+    OnOrderStartDrag(PointOf(lParam));
     return 0;
   }
   case WM_MOUSEMOVE:
-    if (OrderDrag == TOrderDrag::None) break;
-    if (OrderDrag == TOrderDrag::Pressed && IsDragMove(OrderPress, PointOf(lParam))) OrderDrag = TOrderDrag::Dragging;
-    if (OrderDrag == TOrderDrag::Dragging) OnOrderDragOver(PointOf(lParam));
+    if (!OrderGesture.IsActive()) break;
+    OnOrderDragOver(PointOf(lParam));
     return 0;
-  case WM_LBUTTONUP:
-    if (OrderDrag == TOrderDrag::None) break;
-    if (OrderDrag == TOrderDrag::Dragging) OnOrderDragDrop(PointOf(lParam));
-    EndOrderDrag();
+  case WM_LBUTTONUP: {
+    if (!OrderGesture.IsActive()) break;
+    const TOrderDragGesture::TRelease release =
+        OrderGesture.Release(OrderItemRects(), OrderClientRect(), PointOf(lParam), SelectedOrderItem());
+    if (release.MoveTo >= 0) OnOrderDragDrop(release.MoveTo);
+    EndOrderDrag(release.EraseMark);
     return 0;
+  }
   case WM_CAPTURECHANGED:
-    if (OrderDrag != TOrderDrag::None && reinterpret_cast<HWND>(lParam) != m_OutOrderListBox) EndOrderDrag();
+    if (OrderGesture.IsActive() && reinterpret_cast<HWND>(lParam) != m_OutOrderListBox)
+      EndOrderDrag(OrderGesture.Abandon());
     break;
   default: break;
   }
@@ -342,16 +351,16 @@ TRect TMainForm::OrderClientRect() const {
   return AsRect(client);
 }
 
+int TMainForm::SelectedOrderItem() const { return static_cast<int>(SendMessageW(m_OutOrderListBox, LB_GETCURSEL, 0, 0)); }
+
 void TMainForm::OnOrderStartDrag(TPoint press) {
-  OrderStartDrag();
-  OrderDrag = TOrderDrag::Pressed;
-  OrderPress = press;
+  OrderGesture.Press(press);
   SetCapture(m_OutOrderListBox);
 }
 
 void TMainForm::OnOrderDragOver(TPoint point) {
-  const int selected = static_cast<int>(SendMessageW(m_OutOrderListBox, LB_GETCURSEL, 0, 0));
-  const TMarkChange change = OrderDragOver(OrderItemRects(), OrderClientRect(), point, selected);
+  const TMarkChange change = OrderGesture.Move(OrderItemRects(), OrderClientRect(), point, SelectedOrderItem());
+  if (!change.Erase && !change.Draw) return;
   const HDC dc = GetDC(m_OutOrderListBox);
   // The focus rectangle inverts, so drawing the old mark again erases it.
   if (change.Erase) {
@@ -365,28 +374,20 @@ void TMainForm::OnOrderDragOver(TPoint point) {
   ReleaseDC(m_OutOrderListBox, dc);
 }
 
-void TMainForm::OnOrderDragDrop(TPoint point) {
-  const TRect client = OrderClientRect();
-  // Released elsewhere: the drag ends without a drop.
-  if (!client.Contains(point)) return;
-  const int selected = static_cast<int>(SendMessageW(m_OutOrderListBox, LB_GETCURSEL, 0, 0));
-  const int target = OrderDropIndex(OrderItemRects(), client, point, selected);
-  if (target < 0) return;
+void TMainForm::OnOrderDragDrop(int target) {
+  const int selected = SelectedOrderItem();
   std::vector<std::string> order = Order;
   std::string moved = std::move(order[static_cast<std::size_t>(selected)]);
   order.erase(order.begin() + selected);
   order.insert(order.begin() + target, std::move(moved));
-  SendMessageW(m_OutOrderListBox, LB_SETCURSEL, static_cast<WPARAM>(target), 0);
   FillOrderList(order);
   SendMessageW(m_OutOrderListBox, LB_SETCURSEL, static_cast<WPARAM>(target), 0);
 }
 
-void TMainForm::EndOrderDrag() {
-  const bool dragged = OrderDrag == TOrderDrag::Dragging;
-  OrderDrag = TOrderDrag::None;
+void TMainForm::EndOrderDrag(bool eraseMark) {
   if (GetCapture() == m_OutOrderListBox) ReleaseCapture();
   // A repaint takes the last mark away.
-  if (dragged) InvalidateRect(m_OutOrderListBox, nullptr, TRUE);
+  if (eraseMark) InvalidateRect(m_OutOrderListBox, nullptr, TRUE);
 }
 
 int RunMessageLoop(TMainForm& form) {

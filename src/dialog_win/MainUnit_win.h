@@ -85,10 +85,13 @@ private:
   void Layout(UINT dpi);
   void FillOrderList(const std::vector<std::string>& order);
 
+  // The order list's drag, as the gesture rules it: the press, the mark following the pointer,
+  // the move of the selected item to target, and the end, which takes a shown mark away.
   void OnOrderStartDrag(TPoint press);
   void OnOrderDragOver(TPoint point);
-  void OnOrderDragDrop(TPoint point);
-  void EndOrderDrag();
+  void OnOrderDragDrop(int target);
+  void EndOrderDrag(bool eraseMark);
+  int SelectedOrderItem() const;
   std::vector<TRect> OrderItemRects() const;
   TRect OrderClientRect() const;
 
@@ -97,8 +100,7 @@ private:
   TMainDialog Dialog{*this};
   std::vector<std::string> Order;
   std::wstring StatusText;
-  enum class TOrderDrag { None, Pressed, Dragging } OrderDrag = TOrderDrag::None;
-  TPoint OrderPress;
+  TOrderDragGesture OrderGesture;
   std::chrono::steady_clock::time_point LastPump;
   bool PumpAtOnce = false; // the first pump of a run repaints at once
 };

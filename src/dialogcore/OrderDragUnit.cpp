@@ -48,3 +48,37 @@ int OrderDropIndex(const std::vector<TRect>& items, const TRect& client, TPoint 
   const int target = OrderTargetIndex(items, client, point);
   return selected < 0 || target == selected ? -1 : target;
 }
+
+void TOrderDragGesture::Press(TPoint point) {
+  OrderStartDrag();
+  Phase = TPhase::Pressed;
+  PressPoint = point;
+}
+
+TMarkChange TOrderDragGesture::Move(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected) {
+  if (Phase == TPhase::Pressed && IsDragMove(PressPoint, point)) Phase = TPhase::Dragging;
+  if (Phase != TPhase::Dragging) return {};
+  return OrderDragOver(items, client, point, selected);
+}
+
+TOrderDragGesture::TRelease TOrderDragGesture::Release(const std::vector<TRect>& items, const TRect& client,
+                                                       TPoint point, int selected) {
+  TRelease release;
+  release.WasDrag = Phase == TPhase::Dragging || Phase == TPhase::Cancelled;
+  release.EraseMark = Phase == TPhase::Dragging && DropIndex >= 0;
+  if (Phase == TPhase::Dragging && client.Contains(point)) release.MoveTo = OrderDropIndex(items, client, point, selected);
+  Phase = TPhase::None;
+  return release;
+}
+
+bool TOrderDragGesture::Cancel() {
+  if (Phase != TPhase::Dragging) return false;
+  Phase = TPhase::Cancelled;
+  return DropIndex >= 0;
+}
+
+bool TOrderDragGesture::Abandon() {
+  const bool marked = Phase == TPhase::Dragging && DropIndex >= 0;
+  Phase = TPhase::None;
+  return marked;
+}

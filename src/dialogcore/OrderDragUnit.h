@@ -53,3 +53,41 @@ TMarkChange OrderDragOver(const std::vector<TRect>& items, const TRect& client, 
 
 // The index the selected item moves to when dropped at point, or -1 when nothing moves.
 int OrderDropIndex(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected);
+
+// One press in the order list, from the button going down on an item to its release: whether
+// it is a click or a drag, where the mark goes, and where the item lands. The front ends report
+// the pointer and Esc, select the pressed item themselves, and draw or move what the answers say.
+class TOrderDragGesture {
+public:
+  // The left button went down on an item: a drag may start.
+  void Press(TPoint point);
+
+  // The pointer moved with the button held. Past the threshold the press becomes a drag and the
+  // mark follows the pointer: the change to draw. Nothing before, or after a cancel.
+  TMarkChange Move(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected);
+
+  struct TRelease {
+    bool WasDrag = false;   // a drag, dropped or cancelled: the release is no click
+    bool EraseMark = false; // a mark is shown and must go
+    int MoveTo = -1;        // the index the selected item moves to; -1 when nothing moves
+  };
+  // The button was released. Inside the list a drag drops the item; outside it, or on the
+  // item's own place, nothing moves.
+  TRelease Release(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected);
+
+  // Esc: the drag ends without a drop, and the release that follows is no click. True when a
+  // mark is shown and must go.
+  bool Cancel();
+  // The pointer went to another window: the press ends as if it never was. True when a mark is
+  // shown and must go.
+  bool Abandon();
+
+  // Between the press and its release: the pointer's moves belong to the gesture.
+  bool IsActive() const { return Phase != TPhase::None; }
+  bool IsDragging() const { return Phase == TPhase::Dragging; }
+
+private:
+  enum class TPhase { None, Pressed, Dragging, Cancelled };
+  TPhase Phase = TPhase::None;
+  TPoint PressPoint;
+};

@@ -58,6 +58,9 @@ public:
   bool WriteAll(std::string_view bytes);
   // Returns once what was written is on the disk.
   bool WriteThrough();
+  // Has the system start writing what was written to the disk now, without waiting for it, so
+  // that WriteThrough finds little left to do (Linux; elsewhere the system decides).
+  void StartWriteBack();
   // Closes the file; false when the system reports an error on closing.
   bool Close();
 

@@ -187,10 +187,12 @@ bool TFile::WriteAll(std::string_view bytes) {
 }
 
 bool TFile::WriteThrough() {
-  if (RetryOnSignal([&] { return ::fsync(Descriptor(Handle)); }) == 0) return true;
+  if (RetryOnSignal([&] { return ::fdatasync(Descriptor(Handle)); }) == 0) return true;
   Error = errno;
   return false;
 }
+
+void TFile::StartWriteBack() { ::sync_file_range(Descriptor(Handle), 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 bool TFile::Close() {
   const int descriptor = Descriptor(Handle);
@@ -256,7 +258,11 @@ bool TFileReplacement::Begin(const std::string& path) {
   return true;
 }
 
-bool TFileReplacement::Write(std::string_view bytes) { return File.WriteAll(bytes) || Fail(); }
+bool TFileReplacement::Write(std::string_view bytes) {
+  if (!File.WriteAll(bytes)) return Fail();
+  if (!Temporary.empty()) File.StartWriteBack();
+  return true;
+}
 
 bool TFileReplacement::Commit() {
   if (Temporary.empty()) return File.Close() || Fail();

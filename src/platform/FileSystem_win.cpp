@@ -202,6 +202,8 @@ bool TFile::WriteThrough() {
   return false;
 }
 
+void TFile::StartWriteBack() {}
+
 bool TFile::Close() {
   const HANDLE file = AsHandle(Handle);
   Handle = Closed;

@@ -51,7 +51,7 @@ TEST(GetVersionString, FileVersionIsFourNumbers) {
 }
 
 TEST(GetVersionString, KeyMissingFromTheBlockGivesEmptyText) {
-  for (const char* key : {"CompanyName", "Product", "", "041103A4"}) {
+  for (const char* key : {"PrivateBuild", "Product", "", "041103A4"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(GetVersionString(SelfPath, key), "");
   }

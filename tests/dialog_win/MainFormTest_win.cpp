@@ -294,6 +294,27 @@ TEST_F(MainFormTest, DropsInTheOrderList) {
   }
 }
 
+TEST_F(MainFormTest, EscDuringADragCancelsIt) {
+  TMainForm& form = NewForm();
+  const HWND list = form.m_OutOrderListBox;
+  const POINT from = ItemCentre(2), to = ItemCentre(6);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  ASSERT_EQ(DropIndex, 6) << "the drag is under way";
+  // Esc as the message loop hands it over, before the dialog manager makes it IDCANCEL.
+  MSG escape{list, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_TRUE(form.PreTranslate(escape));
+  EXPECT_NE(GetCapture(), list) << "the pointer is let go";
+  SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ItemCentre(8).x, ItemCentre(8).y));
+  SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  EXPECT_EQ(DropIndex, 6) << "the mark no longer follows the pointer";
+  EXPECT_EQ(form.ColumnOrder(), Columns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  // Without a drag, Esc is the dialog manager's, which ignores it.
+  MSG idle{list, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  form.PreTranslate(idle);
+  EXPECT_NE(form.Handle(), nullptr);
+}
+
 TEST_F(MainFormTest, APressWithoutMovingOnlySelects) {
   TMainForm& form = NewForm();
   const POINT item = ItemCentre(3);

@@ -105,4 +105,78 @@ TEST(OrderDrag, DragNeedsFivePixels) {
   }
 }
 
+// Whole gestures as event sequences on the rows above, C (row 2) pressed and selected.
+TEST(OrderDragGesture, PressMovesAndReleaseMakeAClickADropOrNothing) {
+  enum class TKind { Move, Cancel };
+  struct TEvent {
+    TKind Kind;
+    TPoint Point;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<TEvent> Events; // after the press over C
+    TPoint Release;
+    bool WasDrag;
+    int MoveTo;
+    bool EraseMark;
+    int MarksDrawn;
+  };
+  const TPoint pressed = Over(2);
+  const TPoint nudged{pressed.X + 4, pressed.Y};    // under the threshold
+  const TPoint pastThreshold{pressed.X + 6, pressed.Y}; // still over C
+  const auto move = [](TPoint point) { return TEvent{TKind::Move, point}; };
+  const Case cases[] = {
+      {"a click", {}, pressed, false, -1, false, 0},
+      {"moves under the threshold stay a click", {move(nudged), move(Over(2))}, Over(2), false, -1, false, 0},
+      {"a drag onto E drops there", {move(pastThreshold), move(Over(4))}, Over(4), true, 4, true, 2},
+      {"past the threshold and back onto its own place nothing moves",
+       {move(Over(4)), move(pressed)}, pressed, true, -1, true, 2},
+      {"released outside the list nothing moves", {move(Over(4)), move({40, 200})}, {40, 200}, true, -1, true, 2},
+      {"Esc ends the drag: later moves draw nothing and the release drops nothing",
+       {move(Over(4)), {TKind::Cancel, {}}, move(Over(0))}, Over(0), true, -1, false, 1},
+      {"Esc before the threshold does nothing", {{TKind::Cancel, {}}, move(nudged)}, nudged, false, -1, false, 0},
+  };
+  const std::vector<TRect> rows = Rows(12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOrderDragGesture gesture;
+    gesture.Press(pressed);
+    EXPECT_TRUE(gesture.IsActive());
+    int marksDrawn = 0;
+    for (const TEvent& event : c.Events) {
+      if (event.Kind == TKind::Cancel) {
+        gesture.Cancel();
+        continue;
+      }
+      const TMarkChange change = gesture.Move(rows, Client, event.Point, 2);
+      marksDrawn += change.Draw ? 1 : 0;
+    }
+    const TOrderDragGesture::TRelease release = gesture.Release(rows, Client, c.Release, 2);
+    EXPECT_EQ(release.WasDrag, c.WasDrag);
+    EXPECT_EQ(release.MoveTo, c.MoveTo);
+    EXPECT_EQ(release.EraseMark, c.EraseMark);
+    EXPECT_EQ(marksDrawn, c.MarksDrawn);
+    EXPECT_FALSE(gesture.IsActive());
+  }
+}
+
+TEST(OrderDragGesture, PointerTakenByAnotherWindowEndsThePress) {
+  const std::vector<TRect> rows = Rows(12);
+  TOrderDragGesture gesture;
+  gesture.Press(Over(2));
+  EXPECT_FALSE(gesture.Abandon()) << "no mark was shown";
+  EXPECT_FALSE(gesture.IsActive());
+
+  gesture.Press(Over(2));
+  gesture.Move(rows, Client, Over(5), 2);
+  EXPECT_TRUE(gesture.IsDragging());
+  EXPECT_TRUE(gesture.Abandon()) << "the mark must go";
+  EXPECT_FALSE(gesture.IsActive());
+  // A new press starts afresh: its first mark erases nothing.
+  gesture.Press(Over(2));
+  const TMarkChange change = gesture.Move(rows, Client, Over(7), 2);
+  EXPECT_FALSE(change.Erase);
+  EXPECT_TRUE(change.Draw);
+}
+
 } // namespace
