@@ -118,6 +118,11 @@ public:
 
 private:
   bool Fail();
+  // Creates the temporary file in folder under a name no file has; false, with Error set, when
+  // the folder takes none.
+  bool CreateTemporaryIn(const std::string& folder);
+  // The temporary file is gone or has taken the target's place.
+  void ForgetTemporary();
 
   TFile File;
   std::string Target;    // the file replaced: a link's target, else the path itself

@@ -1,17 +1,15 @@
 #include "FileSystem.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Paths.h"
+#include "TemporaryFiles.h"
 
 namespace {
 
@@ -42,48 +40,10 @@ std::string WrittenFile(const std::string& path) {
   return error ? path : target.string();
 }
 
-// Temporary files to remove when the program is interrupted. A signal handler may neither
-// allocate nor lock, so the paths sit in fixed slots.
-struct TCleanupSlot {
-  std::atomic<bool> Taken{false};
-  std::atomic<bool> Armed{false};
-  char Path[PATH_MAX];
-};
-TCleanupSlot CleanupSlots[8];
-
-int ArmCleanup(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  for (int i = 0; i < static_cast<int>(std::size(CleanupSlots)); ++i) {
-    bool taken = false;
-    if (!CleanupSlots[i].Taken.compare_exchange_strong(taken, true)) continue;
-    std::memcpy(CleanupSlots[i].Path, path.c_str(), path.size() + 1);
-    CleanupSlots[i].Armed = true;
-    return i;
-  }
-  return -1;
-}
-
-void DisarmCleanup(int slot) {
-  if (slot < 0) return;
-  CleanupSlots[slot].Armed = false;
-  CleanupSlots[slot].Taken = false;
-}
-
 void RemoveTemporariesAndRaise(int signal) {
-  for (const TCleanupSlot& slot : CleanupSlots)
-    if (slot.Armed) ::unlink(slot.Path);
+  RemoveArmedTemporaries([](const char* path) { ::unlink(path); });
   // The handler was reset on entry: raised again, the signal does what it did before.
   ::raise(signal);
-}
-
-// A name in folder that no file has; it starts with a dot, so that no result-file pattern
-// takes it and file managers hide it.
-std::string TemporaryName(const std::string& folder) {
-  static thread_local std::mt19937_64 random(std::random_device{}());
-  constexpr char Digits[] = "0123456789abcdef";
-  std::string name = ".brelm-unlock-";
-  for (std::uint64_t bits = random(), i = 0; i < 12; ++i, bits >>= 4) name += Digits[bits & 15];
-  return folder + name + ".tmp";
 }
 
 } // namespace
@@ -218,13 +178,7 @@ std::uint64_t FileSizeOrZero(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
-TFileReplacement::~TFileReplacement() { Discard(); }
-
-bool TFileReplacement::Fail() {
-  Error = File.LastError();
-  Discard();
-  return false;
-}
+bool IsAlreadyExistsError(TSystemError error) { return error == EEXIST; }
 
 bool TFileReplacement::Begin(const std::string& path) {
   Target = WrittenFile(path);
@@ -241,26 +195,12 @@ bool TFileReplacement::Begin(const std::string& path) {
     }
     Mode = static_cast<std::int32_t>(existing.st_mode & 07777);
   }
-  const std::string folder = Target.substr(0, FileNameStart(Target));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    Temporary = TemporaryName(folder);
-    if (File.CreateNew(Temporary)) break;
-    Temporary.clear();
-    if (File.LastError() != EEXIST) return Fail();
-  }
-  if (Temporary.empty()) return Fail();
-  CleanupSlot = ArmCleanup(Temporary);
+  if (!CreateTemporaryIn(Target.substr(0, FileNameStart(Target)))) return false;
   if (Mode >= 0 && ::chmod(Temporary.c_str(), static_cast<mode_t>(Mode)) != 0) {
     Error = errno;
     Discard();
     return false;
   }
-  return true;
-}
-
-bool TFileReplacement::Write(std::string_view bytes) {
-  if (!File.WriteAll(bytes)) return Fail();
-  if (!Temporary.empty()) File.StartWriteBack();
   return true;
 }
 
@@ -272,23 +212,8 @@ bool TFileReplacement::Commit() {
     Discard();
     return false;
   }
-  Temporary.clear();
-  DisarmCleanup(CleanupSlot);
-  CleanupSlot = -1;
+  ForgetTemporary();
   return true;
-}
-
-void TFileReplacement::Discard() {
-  if (File.IsOpen()) File.Close();
-  if (!Temporary.empty()) ::unlink(Temporary.c_str());
-  Temporary.clear();
-  DisarmCleanup(CleanupSlot);
-  CleanupSlot = -1;
-}
-
-bool ReplaceFileContents(const std::string& path, std::string_view contents) {
-  TFileReplacement replacement;
-  return replacement.Begin(path) && replacement.Write(contents) && replacement.Commit();
 }
 
 void RemoveTemporaryFilesOnInterrupt() {

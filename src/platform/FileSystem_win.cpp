@@ -2,11 +2,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <atomic>
-#include <random>
 
 #include "FileSystem.h"
 #include "Paths.h"
+#include "TemporaryFiles.h"
 #include "WideText_win.h"
 
 namespace {
@@ -25,50 +24,11 @@ bool WriteAllTo(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-// Temporary files to remove when the program is interrupted. The console's handler runs on a
-// thread of its own while the program goes on, so the paths sit in fixed slots.
-struct TCleanupSlot {
-  std::atomic<bool> Taken{false};
-  std::atomic<bool> Armed{false};
-  wchar_t Path[32768];
-};
-TCleanupSlot CleanupSlots[8];
-
-int ArmCleanup(const std::wstring& path) {
-  if (path.size() >= std::size(CleanupSlots[0].Path)) return -1;
-  for (int i = 0; i < static_cast<int>(std::size(CleanupSlots)); ++i) {
-    bool taken = false;
-    if (!CleanupSlots[i].Taken.compare_exchange_strong(taken, true)) continue;
-    path.copy(CleanupSlots[i].Path, path.size());
-    CleanupSlots[i].Path[path.size()] = L'\0';
-    CleanupSlots[i].Armed = true;
-    return i;
-  }
-  return -1;
-}
-
-void DisarmCleanup(int slot) {
-  if (slot < 0) return;
-  CleanupSlots[slot].Armed = false;
-  CleanupSlots[slot].Taken = false;
-}
-
 // The files were opened with FILE_SHARE_DELETE: each goes when its last handle closes, at the
 // latest when the process ends.
 BOOL WINAPI RemoveTemporariesOnControl(DWORD) {
-  for (const TCleanupSlot& slot : CleanupSlots)
-    if (slot.Armed) DeleteFileW(slot.Path);
+  RemoveArmedTemporaries([](const char* path) { DeleteFileW(WidePath(path).c_str()); });
   return FALSE; // and the default handler ends the process
-}
-
-// A name in folder that no file has; it starts with a dot, so that no result-file pattern
-// takes it.
-std::string TemporaryName(const std::string& folder) {
-  static thread_local std::mt19937_64 random(std::random_device{}() ^ GetCurrentProcessId());
-  constexpr char Digits[] = "0123456789abcdef";
-  std::string name = ".brelm-unlock-";
-  for (std::uint64_t bits = random(), i = 0; i < 12; ++i, bits >>= 4) name += Digits[bits & 15];
-  return folder + name + ".tmp";
 }
 
 TSystemError LastSystemError() { return static_cast<TSystemError>(GetLastError()); }
@@ -236,13 +196,7 @@ std::uint64_t FileSizeOrZero(const std::string& path) {
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-TFileReplacement::~TFileReplacement() { Discard(); }
-
-bool TFileReplacement::Fail() {
-  Error = File.LastError();
-  Discard();
-  return false;
-}
+bool IsAlreadyExistsError(TSystemError error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 bool TFileReplacement::Begin(const std::string& path) {
   Target = path;
@@ -266,23 +220,12 @@ bool TFileReplacement::Begin(const std::string& path) {
     CloseHandle(probe);
     Mode = static_cast<std::int32_t>(attributes);
   }
-  const std::string folder = path.substr(0, FileNameStart(path));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    Temporary = TemporaryName(folder);
-    if (File.CreateNew(Temporary)) break;
-    Temporary.clear();
-    if (File.LastError() != ERROR_FILE_EXISTS && File.LastError() != ERROR_ALREADY_EXISTS) break;
-  }
-  if (Temporary.empty()) {
-    Fail();
+  if (!CreateTemporaryIn(path.substr(0, FileNameStart(path)))) {
     if (IsMissingFileError(Error) && !DriveExists(path)) Error = ERROR_INVALID_DRIVE;
     return false;
   }
-  CleanupSlot = ArmCleanup(WidePath(Temporary));
   return true;
 }
-
-bool TFileReplacement::Write(std::string_view bytes) { return File.WriteAll(bytes) || Fail(); }
 
 bool TFileReplacement::Commit() {
   if (Temporary.empty()) return File.Close() || Fail();
@@ -311,23 +254,8 @@ bool TFileReplacement::Commit() {
     Discard();
     return false;
   }
-  Temporary.clear();
-  DisarmCleanup(CleanupSlot);
-  CleanupSlot = -1;
+  ForgetTemporary();
   return true;
-}
-
-void TFileReplacement::Discard() {
-  if (File.IsOpen()) File.Close();
-  if (!Temporary.empty()) DeleteFileW(WidePath(Temporary).c_str());
-  Temporary.clear();
-  DisarmCleanup(CleanupSlot);
-  CleanupSlot = -1;
-}
-
-bool ReplaceFileContents(const std::string& path, std::string_view contents) {
-  TFileReplacement replacement;
-  return replacement.Begin(path) && replacement.Write(contents) && replacement.Commit();
 }
 
 void RemoveTemporaryFilesOnInterrupt() { SetConsoleCtrlHandler(RemoveTemporariesOnControl, TRUE); }

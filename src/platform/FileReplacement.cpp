@@ -1,0 +1,98 @@
+// What TFileReplacement does alike on both systems; Begin and Commit are each system's own.
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <iterator>
+#include <random>
+
+#include "FileSystem.h"
+#include "TemporaryFiles.h"
+
+namespace {
+
+struct TCleanupSlot {
+  std::atomic<bool> Taken{false};
+  std::atomic<bool> Armed{false};
+  char Path[1 << 15]; // native; a Windows path of 32,767 characters may take more, and is not listed
+};
+TCleanupSlot CleanupSlots[8];
+
+} // namespace
+
+std::string TemporaryName(const std::string& folder) {
+  static thread_local std::mt19937_64 random(std::random_device{}() ^
+                                             static_cast<std::uint64_t>(
+                                                 std::chrono::steady_clock::now().time_since_epoch().count()));
+  constexpr char Digits[] = "0123456789abcdef";
+  std::string name = ".brelm-unlock-";
+  for (std::uint64_t bits = random(), i = 0; i < 12; ++i, bits >>= 4) name += Digits[bits & 15];
+  return folder + name + ".tmp";
+}
+
+int ArmCleanup(const std::string& path) {
+  if (path.size() >= sizeof CleanupSlots[0].Path) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(CleanupSlots)); ++i) {
+    bool taken = false;
+    if (!CleanupSlots[i].Taken.compare_exchange_strong(taken, true)) continue;
+    std::memcpy(CleanupSlots[i].Path, path.c_str(), path.size() + 1);
+    CleanupSlots[i].Armed = true;
+    return i;
+  }
+  return -1;
+}
+
+void DisarmCleanup(int slot) {
+  if (slot < 0) return;
+  CleanupSlots[slot].Armed = false;
+  CleanupSlots[slot].Taken = false;
+}
+
+void RemoveArmedTemporaries(void (*remove)(const char* path)) {
+  for (const TCleanupSlot& slot : CleanupSlots)
+    if (slot.Armed) remove(slot.Path);
+}
+
+TFileReplacement::~TFileReplacement() { Discard(); }
+
+bool TFileReplacement::Fail() {
+  Error = File.LastError();
+  Discard();
+  return false;
+}
+
+bool TFileReplacement::CreateTemporaryIn(const std::string& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TemporaryName(folder);
+    if (File.CreateNew(name)) {
+      Temporary = name;
+      CleanupSlot = ArmCleanup(name);
+      return true;
+    }
+    if (!IsAlreadyExistsError(File.LastError())) break;
+  }
+  Error = File.LastError();
+  return false;
+}
+
+bool TFileReplacement::Write(std::string_view bytes) {
+  if (!File.WriteAll(bytes)) return Fail();
+  if (!Temporary.empty()) File.StartWriteBack();
+  return true;
+}
+
+void TFileReplacement::Discard() {
+  if (File.IsOpen()) File.Close();
+  if (!Temporary.empty()) DeleteFileIfPresent(Temporary);
+  ForgetTemporary();
+}
+
+void TFileReplacement::ForgetTemporary() {
+  Temporary.clear();
+  DisarmCleanup(CleanupSlot);
+  CleanupSlot = -1;
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view contents) {
+  TFileReplacement replacement;
+  return replacement.Begin(path) && replacement.Write(contents) && replacement.Commit();
+}
