@@ -22,10 +22,18 @@ ctest --preset tsan --no-tests=error
 
 cmake --preset windows
 cmake --build --preset windows
-# The dialog's tests open windows on a virtual display. The Wine server is ended between the
-# two code pages, so that the second run starts in its own.
+# The dialog's tests open windows on a virtual display. One Wine server serves each run of the
+# tests, started on that display in the run's code page and warmed by a first program: a server
+# that ended after every test and started again for the next cost seconds a test, and now and
+# then a test that never started. It ends with its run, so that the second code page starts in
+# a server of its own.
 export WINEDEBUG=-all
-for tests in windows windows-western; do
-  xvfb-run -a ctest --preset "$tests" --no-tests=error
-  wineserver -k || true
+for run in "windows ja_JP.UTF-8" "windows-western en_US.UTF-8"; do
+  read -r tests locale <<<"$run"
+  wineserver -k 2>/dev/null || true
+  LC_ALL="$locale" xvfb-run -a bash -c 'wineserver -p && wine cmd /c exit </dev/null >/dev/null 2>&1
+    ctest --preset "$0" --no-tests=error
+    status=$?
+    wineserver -k
+    exit $status' "$tests"
 done
