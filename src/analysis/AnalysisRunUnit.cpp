@@ -6,6 +6,7 @@
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "BrelmErrors.h"
 #include "BrelmLibraryUnit.h"
@@ -13,8 +14,8 @@
 #include "DelimitedOutput.h"
 #include "DisarmStatisticsUnit.h"
 #include "FolderListing.h"
-#include "Morvik_Function_Unit.h"
 #include "FileSystem.h"
+#include "Morvik_Function_Unit.h"
 #include "Paths.h"
 #include "Processors.h"
 #include "ScanAhead.h"
@@ -87,7 +88,7 @@ struct TScannedFile {
   TBrelmChara LinkedStatus;
   TCsvLine Lines;                    // the records' lines, one after another, without line ends
   std::vector<std::size_t> LineEnds; // where each record's line ends in Lines
-  std::vector<std::size_t> NameEnds; // where the file's name ends in each line (npos: nowhere)
+  std::vector<std::size_t> NameEnds; // UTF-8 output only: where the file's name ends in each line (npos: nowhere)
 };
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -199,21 +200,27 @@ private:
     std::vector<std::string> outputs;
     for (const std::string& output : {Options.OutputFile, Options.ReportFile})
       if (!output.empty() && !IsDevice(output)) outputs.push_back(output);
+    // The result files are looked at once, and only when an output exists to be overwritten.
+    std::vector<std::pair<std::string, TFileIdentity>> existing;
     for (const std::string& output : outputs) {
       TFileIdentity identity;
       TSystemError error = 0;
-      if (IdentifyFile(output, identity, error)) {
-        for (const std::string& name : ResultFiles) {
-          TFileIdentity input;
-          const std::string path = JoinPath(Options.ResultDir, name);
-          if (IdentifyFile(path, input, error) && input == identity)
-            RefuseOutput(output, cp932::OutputIsResultFile, path, cp932::SameFileTail);
-        }
+      if (IdentifyFile(output, identity, error)) existing.emplace_back(output, identity);
+    }
+    if (!existing.empty()) {
+      for (const std::string& name : ResultFiles) {
+        TFileIdentity input;
+        TSystemError error = 0;
+        const std::string path = JoinPath(Options.ResultDir, name);
+        if (!IdentifyFile(path, input, error)) continue;
+        for (const auto& [output, identity] : existing)
+          if (input == identity) RefuseOutput(output, cp932::OutputIsResultFile, path, cp932::SameFileTail);
       }
+    }
+    for (const std::string& output : outputs)
       if (IsResultFileName(std::string_view(output).substr(FileNameStart(output))) &&
           SameFile(FolderOfPath(output), Options.ResultDir))
         RefuseOutput(output, cp932::InResultFolder, Options.ResultDir, cp932::NamedAsResultFile);
-    }
     if (outputs.size() == 2 && SameFileOrPlace(outputs[0], outputs[1]))
       RefuseOutput(outputs[0], cp932::OutputsAnd, outputs[1], cp932::OutputsAreOneFile);
   }
@@ -248,6 +255,7 @@ private:
       }
     }
     const std::string fileNameField = CsvTextField(NativeToCp932(ResultFiles[index]), Options.QuoteChar);
+    const bool convertsToUtf8 = Options.Encoding != TOutputEncoding::Cp932;
     {
       // The writer leaves the lines complete when it goes, before anything converts them.
       TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar);
@@ -258,10 +266,10 @@ private:
         const std::size_t nameEnd = inCatalogueOrder ? AddLine(fields, CatalogueOrder, record, event, fileNameField)
                                                      : AddLine(fields, OutputColumns, record, event, fileNameField);
         file.LineEnds.push_back(fields.EndLine());
-        file.NameEnds.push_back(nameEnd);
+        if (convertsToUtf8) file.NameEnds.push_back(nameEnd);
       }
     }
-    if (Options.Encoding != TOutputEncoding::Cp932)
+    if (convertsToUtf8)
       ConvertLinesToUtf8(file, fileNameField.size(), CsvTextField(NativeToUtf8(ResultFiles[index]), Options.QuoteChar));
     if (Options.Statistics) file.Records.swap(records);
   }
