@@ -7,6 +7,7 @@
 #include "FuzzCheck.h"
 #include "Morvik_Function_Unit.h"
 #include "ReferenceModel.h"
+#include "TextEncoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = AsText(data, size);
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!valid, "StrToInt rejects a valid integer");
     std::string quoted(text);
     std::replace(quoted.begin(), quoted.end(), '\0', '?');
-    Check(error.what() == "'" + quoted + "'" + std::string(cp932::NotAnInteger),
+    Check(error.what() == "'" + Cp932ToUtf8(quoted) + "'" + Cp932ToUtf8(cp932::NotAnInteger),
           "conversion error does not quote the whole text");
   }
   return 0;

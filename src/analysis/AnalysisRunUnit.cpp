@@ -72,8 +72,8 @@ bool SameFileOrPlace(const std::string& a, const std::string& b) {
 // "出力先 <output><what><other><tail>", the paths native.
 [[noreturn]] void RefuseOutput(const std::string& output, std::string_view what, const std::string& other,
                                std::string_view tail) {
-  throw EOutputRefused(std::string(cp932::OutputHead) + NativeToCp932(output) + std::string(what) +
-                       NativeToCp932(other) + std::string(tail));
+  throw EOutputRefused(Cp932ToUtf8(cp932::OutputHead) + NativeToUtf8(output) + Cp932ToUtf8(what) + NativeToUtf8(other) +
+                       Cp932ToUtf8(tail));
 }
 
 // One result file scanned and its lines built, ready to be written. An error of the scan comes
@@ -112,7 +112,8 @@ public:
       WriteLine(Options.Encoding == TOutputEncoding::Cp932 ? BuildHeader() : Cp932ToUtf8(BuildHeader()));
     ShowListingProgress(firstOfItsName);
     const std::string counterHead = "[ ";
-    const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + std::string(cp932::ProgressCounter);
+    const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + Cp932ToUtf8(cp932::ProgressCounter);
+    const std::string analysing = Cp932ToUtf8(cp932::ProgressAnalysing);
     // More threads than processors would only hold more files' records at once.
     const unsigned jobs = std::min(Options.Jobs != 0 ? Options.Jobs : ~0u, UsableProcessorCount());
     std::vector<std::uint64_t> fileBytes;
@@ -123,8 +124,8 @@ public:
         [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) { ScanFile(index, file, records); },
         std::move(fileBytes), BytesReadAhead);
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
-      const std::string progressText = counterHead + std::to_string(i + 1) + counterTail +
-                                       NativeToCp932(ResultFiles[i]) + std::string(cp932::ProgressAnalysing);
+      const std::string progressText =
+          counterHead + std::to_string(i + 1) + counterTail + NativeToUtf8(ResultFiles[i]) + analysing;
       Progress.ShowStatus(progressText);
       if (Options.Statistics) Options.Statistics->AddResultFile();
       const TScannedFile& file = scans.Take(i);
@@ -135,7 +136,7 @@ public:
 
       const TUnlockAnalysis& first = *file.First;
       if (file.ReadsLinkedStatus) {
-        Progress.ShowStatus(first.CharaName + std::string(cp932::ReadingStatus));
+        Progress.ShowStatus(Cp932ToUtf8(first.CharaName) + Cp932ToUtf8(cp932::ReadingStatus));
         if (file.LinkError) std::rethrow_exception(file.LinkError);
         Progress.ShowStatus(progressText);
       }
@@ -153,8 +154,9 @@ public:
     }
     // Saved is said only once the file is in place.
     Output.Close();
-    Progress.ShowStatus(std::string(cp932::FinishedHead) + NativeToCp932(Options.OutputFile.substr(FileNameStart(Options.OutputFile))) +
-                        std::string(cp932::FinishedTail));
+    Progress.ShowStatus(Cp932ToUtf8(cp932::FinishedHead) +
+                        NativeToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
+                        Cp932ToUtf8(cp932::FinishedTail));
     Progress.PlayBeep();
   }
 
@@ -185,10 +187,11 @@ private:
 
   // One status for each result file listed, counting the names taken so far.
   void ShowListingProgress(const std::vector<bool>& firstOfItsName) {
+    const std::string head = Cp932ToUtf8(cp932::ListingStatus), tail = Cp932ToUtf8(cp932::ListingCount);
     std::size_t taken = 0;
     for (const bool first : firstOfItsName) {
       taken += first ? 1 : 0;
-      Progress.ShowStatus(std::string(cp932::ListingStatus) + std::to_string(taken) + std::string(cp932::ListingCount));
+      Progress.ShowStatus(head + std::to_string(taken) + tail);
       Progress.PumpMessages();
     }
   }

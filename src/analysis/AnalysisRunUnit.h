@@ -43,7 +43,7 @@ class TAnalysisProgress {
 public:
   virtual ~TAnalysisProgress() = default;
   virtual void EnableControls(bool enabled) = 0;
-  virtual void ShowStatus(const std::string& text) = 0; // CP932
+  virtual void ShowStatus(const std::string& text) = 0; // UTF-8
   virtual void PumpMessages() = 0;
   virtual void PlayBeep() = 0;
 };

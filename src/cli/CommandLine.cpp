@@ -106,11 +106,11 @@ TConsole StandardConsole() {
 void TCliProgress::ShowStatus(const std::string& text) {
   switch (Mode) {
   case TStatusMode::Quiet: break;
-  case TStatusMode::Lines: Err << ReplaceControls(Cp932ToUtf8(text)) << '\n' << std::flush; break;
+  case TStatusMode::Lines: Err << ReplaceControls(text) << '\n' << std::flush; break;
   case TStatusMode::Terminal:
     // Fewer columns than the terminal has, so that the cursor never reaches the last column,
     // where a terminal wraps and "\r" would no longer return to the start of the status.
-    Err << '\r' << FitToColumns(ReplaceControls(Cp932ToNative(text)), Columns) << "\x1b[K" << std::flush;
+    Err << '\r' << FitToColumns(ReplaceControls(Utf8ToNative(text)), Columns) << "\x1b[K" << std::flush;
     LineOpen = true;
     break;
   }
@@ -257,11 +257,11 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
     return ExitSuccess;
   } catch (const EOutputRefused& error) {
     progress.Finish();
-    ReportFailure(console.Err, Cp932ToNative(error.what()));
+    ReportFailure(console.Err, Utf8ToNative(error.what()));
     return ExitUsage;
   } catch (const EBrelmError& error) {
     progress.Finish();
-    const std::string message = Cp932ToNative(error.what());
+    const std::string message = Utf8ToNative(error.what());
     ReportFailure(console.Err, Location(error, message) + message);
   } catch (const std::exception& error) {
     progress.Finish();

@@ -9,14 +9,11 @@
 namespace {
 
 std::string ConvertMessage(std::string_view text, std::string_view note) {
-  std::string message = "'";
-  message += text;
+  // Converted on its own, so that a lead byte at its end cannot take the closing quote along.
+  std::string shown = Cp932ToUtf8(text);
   // Messages are shown as C strings: a NUL byte of the text would cut the message short.
-  std::replace(message.begin(), message.end(), '\0', '?');
-  message += "'";
-  message += cp932::NotAnInteger;
-  message += note;
-  return message;
+  std::replace(shown.begin(), shown.end(), '\0', '?');
+  return "'" + shown + "'" + Cp932ToUtf8(cp932::NotAnInteger) + Cp932ToUtf8(note);
 }
 
 std::string InOutMessage(EInOutError::TOperation operation, std::string_view fileName, int errorNumber) {
@@ -29,11 +26,7 @@ std::string InOutMessage(EInOutError::TOperation operation, std::string_view fil
   case Write: verb = cp932::CannotWrite; break;
   case Close: verb = cp932::CannotClose; break;
   }
-  std::string message = NativeToCp932(fileName);
-  message += verb;
-  message += ": ";
-  message += NativeToCp932(SystemErrorText(errorNumber));
-  return message;
+  return NativeToUtf8(fileName) + Cp932ToUtf8(verb) + ": " + NativeToUtf8(SystemErrorText(errorNumber));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The errors the engine raises. Every message is CP932 text, exactly as the tool shows it.
+// The errors the engine raises. Every message is UTF-8 text, exactly as the tool shows it, so
+// that it names a file as the system does, whatever characters the name holds.
 // Errors raised while a file is read also carry where: the native path of the file and the
 // 1-based number of the line on which the offending text was read (0 when no line applies;
 // for a status table gathered over several lines, the line that ends the table).

@@ -36,6 +36,7 @@ constexpr int ColumnNameRole = Qt::UserRole; // the column's CP932 name
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 QString FromCp932(std::string_view text) { return QString::fromStdString(Cp932ToUtf8(text)); }
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QStringList ItemTexts(const auto& cp932Texts) {
   QStringList list;
@@ -251,13 +252,13 @@ void TMainForm::ApplyState(const TDialogState& state) {
 void TMainForm::ShowError(std::string_view title, std::string_view text) {
   // The final state reaches the screen before the message box takes over.
   repaint();
-  QMessageBox box(QMessageBox::Critical, FromCp932(title), FromCp932(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, FromUtf8(title), FromUtf8(text), QMessageBox::Ok, this);
   ExecuteDialog(box);
 }
 
 TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_view text) {
   repaint();
-  QMessageBox box(QMessageBox::NoIcon, FromCp932(title), FromCp932(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, FromUtf8(title), FromUtf8(text), QMessageBox::Ok, this);
   QPushButton* statistics = box.addButton(FromCp932(cp932::ShowStatistics), QMessageBox::ActionRole);
   statistics->setObjectName(u"m_StatisticsBtn"_s);
   box.setDefaultButton(QMessageBox::Ok);
@@ -308,7 +309,7 @@ void TMainForm::EnableControls(bool enabled) {
 }
 
 void TMainForm::ShowStatus(const std::string& text) {
-  const QString status = FromCp932(text);
+  const QString status = FromUtf8(text);
   if (status != m_StatusBar->currentMessage()) m_StatusBar->showMessage(status);
 }
 

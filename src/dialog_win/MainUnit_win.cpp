@@ -176,13 +176,13 @@ bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileNa
 }
 
 void TMainForm::ShowError(std::string_view title, std::string_view text) {
-  RunMessageBox(Window, WideFromCp932(text).c_str(), WideFromCp932(title).c_str(), MB_OK | MB_APPLMODAL | MB_ICONSTOP);
+  RunMessageBox(Window, NativeToWide(text).c_str(), NativeToWide(title).c_str(), MB_OK | MB_APPLMODAL | MB_ICONSTOP);
 }
 
 TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_view text) {
   // A message box cannot name its buttons; a task dialog can, and Esc closes it like OK.
-  const std::wstring wideTitle = WideFromCp932(title);
-  const std::wstring wideText = WideFromCp932(text);
+  const std::wstring wideTitle = NativeToWide(title);
+  const std::wstring wideText = NativeToWide(text);
   const std::wstring statistics = WideFromCp932(cp932::ShowStatistics);
   const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {StatisticsButtonId, statistics.c_str()}};
   TASKDIALOGCONFIG box{};
@@ -205,7 +205,7 @@ void TMainForm::EnableControls(bool enabled) {
 }
 
 void TMainForm::ShowStatus(const std::string& text) {
-  std::wstring wide = WideFromCp932(text);
+  std::wstring wide = NativeToWide(text);
   if (wide == StatusText) return;
   StatusText = std::move(wide);
   SendMessageW(m_StatusBar, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(StatusText.c_str()));
@@ -249,7 +249,7 @@ void TMainForm::OnAAboutExecute() {
   Dialog.RunGuarded([this] { m_AboutDlg.Execute(Window); });
 }
 
-void TMainForm::m_DirListBoxChange() { ShowStatus(NativeToCp932(m_DirListBox.Directory())); }
+void TMainForm::m_DirListBoxChange() { ShowStatus(m_DirListBox.Directory()); }
 
 LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TMainForm* form = FormOfWindow(window, message, lParam, &TMainForm::Window);

@@ -42,7 +42,7 @@ void TMainDialog::OnAnalysisExecute() {
     IsRunning = true;
     RunAnalysis(options, View);
     IsRunning = false;
-    if (View.ShowCompletion(ApplicationTitleText, cp932::AnalysisFinished) == TCompletionChoice::ShowStatistics)
+    if (View.ShowCompletion(Cp932ToUtf8(ApplicationTitleText), Cp932ToUtf8(cp932::AnalysisFinished)) == TCompletionChoice::ShowStatistics)
       ShowStatisticsReport(statistics);
     View.EnableControls(true);
   });
@@ -58,7 +58,7 @@ void TMainDialog::ShowStatisticsReport(const TDisarmStatistics& statistics) {
     throw EInOutError(EInOutError::TOperation::Write, path, report.LastError());
   if (!report.Commit()) throw EInOutError(EInOutError::TOperation::Close, path, report.LastError());
   if (!DesktopServices().OpenFile(path))
-    throw EInOutError(path, NativeToCp932(path) + std::string(cp932::CannotOpen));
+    throw EInOutError(path, NativeToUtf8(path) + Cp932ToUtf8(cp932::CannotOpen));
 }
 
 void TMainDialog::RunGuarded(const std::function<void()>& handler) {
@@ -70,7 +70,7 @@ void TMainDialog::RunGuarded(const std::function<void()>& handler) {
     message = ErrorMessage(error);
   }
   IsRunning = false;
-  View.ShowError(ApplicationTitleText, message);
+  View.ShowError(Cp932ToUtf8(ApplicationTitleText), message);
   View.EnableControls(true);
 }
 
@@ -82,13 +82,13 @@ std::string TMainDialog::SaveDialogFolder() const {
 
 std::string ErrorMessage(const std::exception& error) {
   const auto* brelmError = dynamic_cast<const EBrelmError*>(&error);
-  if (brelmError == nullptr) return NativeToCp932(error.what());
+  if (brelmError == nullptr) return NativeToUtf8(error.what());
   std::string message = brelmError->what();
-  const std::string file = NativeToCp932(brelmError->FileName());
+  const std::string file = NativeToUtf8(brelmError->FileName());
   if (!file.empty() && message.find(file) == std::string::npos) {
     message += "\n\n" + file;
     if (brelmError->LineNumber() > 0)
-      message += " (" + std::to_string(brelmError->LineNumber()) + std::string(cp932::LineNumberTail) + ")";
+      message += " (" + std::to_string(brelmError->LineNumber()) + Cp932ToUtf8(cp932::LineNumberTail) + ")";
   }
   return message;
 }

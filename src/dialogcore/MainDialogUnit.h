@@ -1,7 +1,8 @@
 // The main dialog's steps that need no toolkit: its state loaded at creation and saved at
 // closing, an analysis from the save dialog to the completion message, and errors shown in the
 // application's error box. A front end implements TDialogView with its widgets and owns a
-// TMainDialog, which keeps the view for its lifetime. Texts handed to the view are CP932.
+// TMainDialog, which keeps the view for its lifetime. The texts of the status bar and of the
+// boxes are UTF-8, since they name files as the system does; the column names are CP932.
 #pragma once
 
 #include <exception>

@@ -49,4 +49,6 @@ std::string Cp932ToNative(std::string_view cp932) { return encoding::Utf8ToNativ
 
 std::string NativeToUtf8(std::string_view native) { return encoding::NativeToUtf8(native); }
 
+std::string Utf8ToNative(std::string_view utf8) { return encoding::Utf8ToNative(utf8); }
+
 std::string NativeToCp932(std::string_view native) { return encoding::Utf8ToCp932(encoding::NativeToUtf8(native)); }

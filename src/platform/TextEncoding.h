@@ -13,6 +13,7 @@ std::string NativeToCp932(std::string_view native);
 std::string Cp932ToNative(std::string_view cp932);
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string NativeToUtf8(std::string_view native);
+std::string Utf8ToNative(std::string_view utf8);
 
 // What each system provides for the conversions above.
 namespace encoding {

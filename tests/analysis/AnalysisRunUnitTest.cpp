@@ -10,6 +10,7 @@
 #include "DisarmReportUnit.h"
 #include "DisarmStatisticsUnit.h"
 #include "ResultFileFixtures.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ constexpr std::string_view FinishedHead = "\x89\xF0\x90\xCD\x82\xF0\x8FI\x97\xB9
 constexpr std::string_view FinishedTail = "\x81v\x82\xC9\x95\xDB\x91\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B"; // 」に保存しました。
 constexpr std::string_view Disarmed = "\x89\xF0\x8F\x9C"; // 解除
 constexpr std::string_view Failed = "\x8E\xB8\x94s"; // 失敗
-constexpr std::string_view CannotCreate = " \x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"; //  を作成できません
-constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
+constexpr std::string_view CannotCreate = " を作成できません";
+constexpr std::string_view CannotWrite = " に書き込めません";
 
 // Every call in order, each as one text.
 class TRecordingProgress : public TAnalysisProgress {
@@ -44,7 +45,8 @@ const std::string Enable = "EnableControls(false)";
 const std::string Pump = "PumpMessages";
 const std::string Beep = "PlayBeep";
 
-std::string Status(std::string_view text) { return "ShowStatus " + std::string(text); }
+// The texts are built from the game's CP932 words; the status shows them in UTF-8.
+std::string Status(std::string_view text) { return "ShowStatus " + Cp932ToUtf8(text); }
 std::string Listing(int count) {
   return Status(std::string(ListingText) + std::to_string(count) + std::string(ListingCount));
 }
@@ -407,7 +409,7 @@ TEST_F(AnalysisRun, ConversionErrorEndsTheRunLeavingTheOldOutputAsItWas) {
         RunAnalysis(Options, Progress);
         ADD_FAILURE() << "no conversion error";
       } catch (const EConvertError& error) {
-        EXPECT_EQ(std::string(error.what()), "'" + c.offending + "'" + std::string(fx::NotAnInteger));
+        EXPECT_EQ(std::string(error.what()), Cp932ToUtf8("'" + c.offending + "'" + std::string(fx::NotAnInteger)));
         EXPECT_EQ(error.FileName(), Dir / c.errorFile);
         EXPECT_EQ(error.LineNumber(), c.line);
       }

@@ -12,6 +12,7 @@
 
 #include "BrelmErrors.h"
 #include "ResultFileFixtures.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -48,10 +49,11 @@ const std::string Herb = "\x96\xF2\x91\x90"; // 薬草
 const std::string Three = "\x8E\x4F"; // 三
 const std::string Twelve = "\x8F\x5C\x93\xF1"; // 十二
 
-std::string ConvertMessage(const std::string& text) { return "'" + text + "'" + NotAnInteger; }
+// Messages are shown in UTF-8.
+std::string ConvertMessage(const std::string& text) { return Cp932ToUtf8("'" + text + "'" + NotAnInteger); }
 // The message of a number that its line ends inside, before the marker that ends the number.
-const std::string CutOffMessage = ConvertMessage("") +
-    "\x81i\x90\x94\x92l\x82\xAA\x8FI\x82\xED\x82\xE9\x91O\x82\xC9\x8Ds\x82\xAA\x8FI\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81j"; // （数値が終わる前に行が終わっています）
+const std::string CutOffMessage = ConvertMessage("") + Cp932ToUtf8(
+    "\x81i\x90\x94\x92l\x82\xAA\x8FI\x82\xED\x82\xE9\x91O\x82\xC9\x8Ds\x82\xAA\x8FI\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81j"); // （数値が終わる前に行が終わっています）
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

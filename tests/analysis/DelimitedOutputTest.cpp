@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr std::string_view CannotCreate = " \x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"; //  を作成できません
-constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
+constexpr std::string_view CannotCreate = " を作成できません";
+constexpr std::string_view CannotWrite = " に書き込めません";
 
 TEST(ColumnCatalogue, HoldsTheTwelveColumnsInTheirFixedOrder) {
   EXPECT_EQ(ColumnNames(), std::vector<std::string>(std::begin(fx::Columns), std::end(fx::Columns)));
@@ -228,7 +228,7 @@ TEST_F(OutputFile, FileThatCannotBeCreatedRaisesInOutErrorNamingIt) {
     const TSystemError missing[] = {ENOENT};
 #endif
     EXPECT_TRUE(std::any_of(std::begin(missing), std::end(missing), [&](TSystemError error) {
-      return IsMissingFileError(error) && message.find(NativeToCp932(SystemErrorText(error))) != std::string::npos;
+      return IsMissingFileError(error) && message.find(NativeToUtf8(SystemErrorText(error))) != std::string::npos;
     })) << message;
     EXPECT_EQ(error.FileName(), path);
   }

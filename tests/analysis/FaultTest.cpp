@@ -21,13 +21,14 @@
 #include "BrelmLibraryUnit.h"
 #include "ResultFileFixtures.h"
 #include "UnlockAnalysisUnit.h"
+#include "TextEncoding.h"
 
 namespace {
 
 using fx::TEvent;
 
-constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
-constexpr std::string_view FinishedHead = "\x89\xF0\x90\xCD\x82\xF0\x8FI\x97\xB9\x82\xB5\x81" "A\x81u"; // 解析を終了し、「
+constexpr std::string_view CannotWrite = " に書き込めません";
+constexpr std::string_view FinishedHead = "解析を終了し、「";
 
 // A run that takes quadratic time over these inputs lasts hours; linear time takes seconds,
 // even in a sanitizer build.
@@ -375,7 +376,7 @@ TEST_F(FaultTest, NulBytesAreOrdinaryBytes) {
     ADD_FAILURE() << "no conversion error";
   } catch (const EConvertError& error) {
     // The whole message survives being shown as a C string.
-    EXPECT_EQ(std::string(error.what()), "'3?'" + std::string(fx::NotAnInteger));
+    EXPECT_EQ(std::string(error.what()), Cp932ToUtf8("'3?'" + std::string(fx::NotAnInteger)));
     EXPECT_EQ(error.LineNumber(), 4);
   }
   EXPECT_EQ(OpenFileCount(), openBefore);

@@ -25,7 +25,7 @@ public:
   int ControlChanges = 0;
 };
 
-constexpr std::string_view OutputHead = "\x8Fo\x97\xCD\x90\xE6 "; // 出力先
+constexpr std::string_view OutputHead = "出力先 ";
 
 class RunOutput : public testing::Test {
 protected:

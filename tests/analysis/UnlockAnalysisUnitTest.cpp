@@ -8,6 +8,7 @@
 
 #include "BrelmErrors.h"
 #include "ResultFileFixtures.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -387,7 +388,7 @@ TEST_F(ResultFileScan, ConversionErrorCarriesFileAndLineAndKeepsEarlierRecords) 
       AnalyzeResultFile(path, Records);
       ADD_FAILURE() << "no conversion error";
     } catch (const EConvertError& error) {
-      EXPECT_EQ(std::string(error.what()), "'" + c.offending + "'" + std::string(fx::NotAnInteger));
+      EXPECT_EQ(std::string(error.what()), Cp932ToUtf8("'" + c.offending + "'" + std::string(fx::NotAnInteger)));
       EXPECT_EQ(error.FileName(), path);
       EXPECT_EQ(error.LineNumber(), c.line);
     }

@@ -482,7 +482,16 @@ TEST_F(CliTest, ResultFileNamesThatCp932CannotHoldAreWrittenWholeInUtf8) {
     std::vector<std::string> expected = c.labels;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(labels, expected);
+    // Whatever the output's encoding, the progress names the files as they are.
+    EXPECT_NE(result.Err.find(umlaut + " "), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find(emoji + " "), std::string::npos) << result.Err;
   }
+
+  // So do the errors.
+  const std::string folder = (Scratch / "\xF0\x9F\x98\x80").string(), output = folder + "/out.csv";
+  const TCliResult failed = Run({Results.string(), output});
+  EXPECT_EQ(failed.Status, 1);
+  EXPECT_NE(failed.Err.find(output + " を作成できません"), std::string::npos) << failed.Err;
 }
 
 TEST_F(CliTest, SummaryThatCannotBeWrittenFailsTheRun) {

@@ -70,8 +70,7 @@ TEST_F(CommandLineTest, ColumnListsByIndexAndName) {
 }
 
 TEST_F(CommandLineTest, StatusTextsPerMode) {
-  const std::string listing = "\x83t\x83@\x83" "C\x83\x8B"; // ファイル (CP932)
-  const std::string listingUtf8 = "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB";
+  const std::string listing = "ファイル";
   struct Case {
     const char* name;
     TStatusMode mode;
@@ -81,10 +80,10 @@ TEST_F(CommandLineTest, StatusTextsPerMode) {
   };
   const Case cases[] = {
       {"quiet shows nothing", TStatusMode::Quiet, 80, {listing, "done"}, ""},
-      {"lines: one UTF-8 line per text, in order", TStatusMode::Lines, 80, {listing, "done", "done"},
-       listingUtf8 + "\ndone\ndone\n"},
+      {"lines: one line per text, in order", TStatusMode::Lines, 80, {listing, "done", "done"},
+       listing + "\ndone\ndone\n"},
       {"terminal: redrawn in place, ended once", TStatusMode::Terminal, 80, {listing, "done"},
-       "\r" + listingUtf8 + "\x1b[K\rdone\x1b[K\n"},
+       "\r" + listing + "\x1b[K\rdone\x1b[K\n"},
       {"terminal of unknown width: nothing cut", TStatusMode::Terminal, 0, {"a long status text"},
        "\ra long status text\x1b[K\n"},
       // Six columns: five for the text, and wide characters are two columns each.

@@ -101,9 +101,16 @@ unicode="$work/unicode"
 mkdir "$unicode"
 cp "$examples/results/rep_1024.html" "$unicode/rep_😀.html"
 cp "$examples/results/rep_1187.html" "$unicode/rep_ü.html"
-run --encoding utf-8 "$unicode" "$work/unicode.csv" 2>/dev/null
+run --encoding utf-8 "$unicode" "$work/unicode.csv" 2>"$work/unicode.err"
 check "exit status for names beyond CP932" 0 $?
 grep -q '"rep_😀.html"' "$work/unicode.csv" && grep -q '"rep_ü.html"' "$work/unicode.csv"
 check "UTF-8 output carries names beyond CP932 whole" 0 $?
+# The progress and the errors name them as they are, whatever the output's encoding.
+grep -q 'rep_😀.html を解析中' "$work/unicode.err" && grep -q 'rep_ü.html を解析中' "$work/unicode.err"
+check "the progress names files beyond CP932 whole" 0 $?
+run "$unicode" "$work/missing_😀/out.csv" 2>"$work/unicode.err"
+check "exit status for an output that cannot be created" 1 $?
+grep -q 'missing_😀\\out.csv を作成できません' "$work/unicode.err"
+check "the error names a folder beyond CP932 whole" 0 $?
 
 [ "$failures" -eq 0 ]

@@ -5,6 +5,7 @@
 
 #include "BrelmErrors.h"
 #include "Morvik_Function_Unit.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ TEST(FuzzRegression, ConversionErrorMessageGoesOnPastANulByteOfTheText) {
     StrToInt(std::string("$1\0\0", 4));
     ADD_FAILURE() << "no conversion error";
   } catch (const EConvertError& error) {
-    EXPECT_EQ(std::string(error.what()), "'$1?" "?'" + NotAnInteger);
+    EXPECT_EQ(std::string(error.what()), Cp932ToUtf8("'$1?" "?'" + NotAnInteger));
   }
 }
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-// " に書き込めません", the tail of the settings file's write error.
-const std::string CannotWriteTail = "\x20\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1";
+// The tail of the settings file's write error.
+const std::string CannotWriteTail = " に書き込めません";
 
 TEST(IniFileTest, ReadString) {
   for (const cases::TReadCase& c : cases::ReadCases()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BrelmErrors.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -96,20 +97,19 @@ TEST(Morvik_Function_UnitTest, IntegerSyntax) {
         StrToInt(c.Text);
         ADD_FAILURE() << "no conversion error";
       } catch (const EConvertError& error) {
-        EXPECT_EQ("'" + std::string(c.Text) + "'" + NotAnInteger, error.what());
+        EXPECT_EQ(Cp932ToUtf8("'" + std::string(c.Text) + "'" + NotAnInteger), error.what());
       }
     }
   }
 }
 
-TEST(Morvik_Function_UnitTest, ConversionErrorCarriesTheTextByteForByte) {
+TEST(Morvik_Function_UnitTest, ConversionErrorShowsTheTextInUtf8) {
   const std::string level = "\x8E\x4F"; // a level written in words
   try {
     StrToInt(level);
     FAIL() << "no conversion error";
   } catch (const EConvertError& error) {
-    EXPECT_EQ("\x27\x8E\x4F\x27\x20\x82\xcd\x90\xae\x90\x94\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1",
-              std::string(error.what()));
+    EXPECT_EQ("'三' は整数ではありません", std::string(error.what()));
   }
 }
 

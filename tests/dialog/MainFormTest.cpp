@@ -517,7 +517,8 @@ void MainFormTest::outputCannotBeCreated() {
   fx::TStatusLog status(*form);
   const QList<QWidget*> controls = {form->m_DirListBox, form->m_AnalysisBtn, form->m_OutOrderListBox};
   TEnableLog enabling(controls);
-  Answers.SaveAs = Native(*Dir / "missing/out.csv");
+  // A folder beyond CP932, which the message names as it is.
+  Answers.SaveAs = Native(*Dir / "missing_\U0001F600/out.csv");
   form->m_AnalysisAction->trigger();
   QCOMPARE(Answers.Boxes.size(), std::size_t{1});
   QCOMPARE(Answers.Boxes[0].Icon, QMessageBox::Critical);

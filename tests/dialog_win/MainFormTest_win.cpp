@@ -17,6 +17,7 @@
 #include "DelimitedOutput.h"
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
+#include "TextEncoding.h"
 #include "WideText_win.h"
 
 namespace {
@@ -374,7 +375,9 @@ TEST_F(MainFormTest, OptionsReachTheRun) {
 TEST_F(MainFormTest, WholeRunWritesTheSampleOutput) {
   TMainForm& form = NewForm();
   ASSERT_TRUE(form.m_DirListBox.SetDirectory(std::string(BRELM_EXAMPLES_DIR) + "/results"));
-  Answer = Dir / "out.csv";
+  // A name beyond CP932, which the status bar shows as it is.
+  const std::string outputName = "out_\xF0\x9F\x98\x80.csv";
+  Answer = Dir / outputName;
   form.OnAnalysisExecute();
   EXPECT_EQ(fx::ReadBytes(Answer), fx::ReadBytes(std::string(BRELM_EXAMPLES_DIR) + "/expected.csv"));
   ASSERT_EQ(Boxes.size(), 1u);
@@ -385,14 +388,14 @@ TEST_F(MainFormTest, WholeRunWritesTheSampleOutput) {
   EXPECT_EQ(Boxes[0].DefaultButton, IDOK);
   EXPECT_TRUE(Boxes[0].TaskFlags & TDF_ALLOW_DIALOG_CANCELLATION);
   EXPECT_TRUE(Desktop.Files.empty());
-  EXPECT_EQ(Status(), WideFromCp932(std::string(cp932::FinishedHead) + "out.csv" + std::string(cp932::FinishedTail)));
+  EXPECT_EQ(Status(), WideFromCp932(cp932::FinishedHead) + L"out_\U0001F600.csv" + WideFromCp932(cp932::FinishedTail));
   EXPECT_TRUE(IsWindowEnabled(form.m_AnalysisBtn));
 
   // The next run proposes the file confirmed last.
   Answer.clear();
   form.OnAnalysisExecute();
   ASSERT_EQ(SaveDialogs.size(), 2u);
-  EXPECT_EQ(SaveDialogs[1], NativeToWide(Dir / "out.csv"));
+  EXPECT_EQ(SaveDialogs[1], NativeToWide(Dir / outputName));
   EXPECT_EQ(Boxes.size(), 1u) << "a cancelled save dialog shows nothing";
 }
 
@@ -487,7 +490,7 @@ TEST_F(MainFormTest, CompletionBoxAnswersWithTheButtonPressed) {
     TCompletionPress press{form.Handle(), c.Caption, c.Key};
     CompletionPress = &press;
     SetTimer(nullptr, 0, 100, PressCompletionButton);
-    EXPECT_EQ(form.ShowCompletion(cp932::DialogCaption, cp932::AnalysisFinished), c.Expected);
+    EXPECT_EQ(form.ShowCompletion(Cp932ToUtf8(cp932::DialogCaption), Cp932ToUtf8(cp932::AnalysisFinished)), c.Expected);
     EXPECT_TRUE(press.Found);
     CompletionPress = nullptr;
   }

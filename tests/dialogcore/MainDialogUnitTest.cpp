@@ -18,10 +18,11 @@
 
 namespace {
 
-constexpr std::string_view Caption = "Brelm\x97p\x8AJ\x8F\xF9\x8F\xEE\x95\xF1\x8E\xFB\x8FW\x83_\x83" "C\x83" "A\x83\x8D\x83O"; // Brelm用開錠情報収集ダイアログ
-constexpr std::string_view Finished = "\x89\xF0\x90\xCD\x82\xAA\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B"; // 解析が終了しました。
-constexpr std::string_view LineTail = " \x8Ds\x96\xDA"; //  行目
-constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
+// The boxes' texts, in UTF-8.
+constexpr std::string_view Caption = "Brelm用開錠情報収集ダイアログ";
+constexpr std::string_view Finished = "解析が終了しました。";
+constexpr std::string_view LineTail = " 行目";
+constexpr std::string_view CannotWrite = " に書き込めません";
 constexpr std::string_view Disarmed = "\x89\xF0\x8F\x9C"; // 解除
 
 enum class TBox { Error, Completion };
@@ -219,7 +220,7 @@ TEST_F(MainDialog, ReportThatNoProgramOpensIsAnErrorNamingIt) {
   ASSERT_EQ(Desktop.Files.size(), 1u);
   ASSERT_EQ(View.Messages.size(), 2u);
   EXPECT_EQ(View.Messages[1].Box, TBox::Error);
-  EXPECT_NE(View.Messages[1].Text.find(NativeToCp932(Desktop.Files[0])), std::string::npos) << View.Messages[1].Text;
+  EXPECT_NE(View.Messages[1].Text.find(NativeToUtf8(Desktop.Files[0])), std::string::npos) << View.Messages[1].Text;
   EXPECT_EQ(View.Calls.back(), "enable");
 }
 
@@ -261,8 +262,8 @@ TEST_F(MainDialog, ErrorIsShownWithTheApplicationTitle) {
   ASSERT_EQ(View.Messages.size(), 1u);
   EXPECT_EQ(View.Messages[0].Box, TBox::Error);
   EXPECT_EQ(View.Messages[0].Title, Caption);
-  EXPECT_EQ(View.Messages[0].Text, "'abc'" + std::string(fx::NotAnInteger) + "\n\n" +
-                                       NativeToCp932(JoinPath(Results, "rep_1.html")) + " (3" + std::string(LineTail) + ")");
+  EXPECT_EQ(View.Messages[0].Text, "'abc'" + Cp932ToUtf8(fx::NotAnInteger) + "\n\n" +
+                                       NativeToUtf8(JoinPath(Results, "rep_1.html")) + " (3" + std::string(LineTail) + ")");
   // No completion message; the dialog is idle again and can run once more.
   EXPECT_EQ(View.Calls.back(), "enable");
   EXPECT_FALSE(Dialog.Running());
@@ -273,16 +274,17 @@ TEST_F(MainDialog, ErrorIsShownWithTheApplicationTitle) {
 }
 
 TEST_F(MainDialog, OutputThatCannotBeCreated) {
-  View.SaveAs = JoinPath(Dir / "missing", "out.csv");
+  // A name beyond CP932, which the message keeps.
+  View.SaveAs = JoinPath(Dir / "missing_\xF0\x9F\x98\x80", "out.csv");
   Dialog.OnAnalysisExecute();
   ASSERT_EQ(View.Messages.size(), 1u);
   EXPECT_EQ(View.Messages[0].Box, TBox::Error);
   EXPECT_EQ(View.Messages[0].Title, Caption);
   // The message names the file once.
   const std::string& text = View.Messages[0].Text;
-  const std::size_t named = text.find(NativeToCp932(View.SaveAs));
-  ASSERT_NE(named, std::string::npos);
-  EXPECT_EQ(text.find(NativeToCp932(View.SaveAs), named + 1), std::string::npos);
+  const std::size_t named = text.find(NativeToUtf8(View.SaveAs));
+  ASSERT_NE(named, std::string::npos) << text;
+  EXPECT_EQ(text.find(NativeToUtf8(View.SaveAs), named + 1), std::string::npos);
   // The run never disabled the controls.
   EXPECT_EQ(View.Calls, (std::vector<std::string>{"save dialog", "error", "enable"}));
 }
@@ -360,7 +362,7 @@ TEST_F(MainDialog, SettingsThatCannotBeWritten) {
   ASSERT_EQ(View.Messages.size(), 1u);
   EXPECT_EQ(View.Messages[0].Box, TBox::Error);
   EXPECT_EQ(View.Messages[0].Title, Caption);
-  EXPECT_EQ(View.Messages[0].Text, NativeToCp932(IniFileName) + std::string(CannotWrite));
+  EXPECT_EQ(View.Messages[0].Text, NativeToUtf8(IniFileName) + std::string(CannotWrite));
 }
 
 } // namespace
