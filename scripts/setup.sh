@@ -14,6 +14,8 @@ packages=(
   # The Windows build: cross compiler, GoogleTest's sources, Wine, and the locales under
   # which Wine runs the tests with the Japanese and a Western code page.
   g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales
+  # The Windows icon, drawn from the SVG one.
+  librsvg2-bin icoutils
 )
 
 locales=(ja_JP.UTF-8 en_US.UTF-8)

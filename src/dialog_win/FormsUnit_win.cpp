@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "Resources_win.h"
 #include "TextEncoding.h"
 #include "WideText_win.h"
 
@@ -72,6 +73,8 @@ const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);
+  // The title bar and the taskbar take the small size from the same icon.
+  windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = name;

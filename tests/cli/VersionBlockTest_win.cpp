@@ -1,6 +1,6 @@
 // Both executables as Explorer and Task Manager read them: every text of the version block,
-// the description naming what each one is, and a manifest with the versions of Windows it was
-// made for and long paths.
+// the description naming what each one is, a manifest with the versions of Windows it was made
+// for and long paths, and an icon in every size they show.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -42,6 +42,29 @@ std::string Manifest(const std::string& exe) {
   return text;
 }
 
+// The sizes, in pixels, of the executable's first icon, the one Explorer shows.
+std::vector<int> IconSizes(const std::string& exe) {
+  const HMODULE module = LoadLibraryExW(NativeToWide(exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return {};
+  const wchar_t* first = nullptr;
+  EnumResourceNamesW(
+      module, MAKEINTRESOURCEW(14), // RT_GROUP_ICON
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+        *reinterpret_cast<const wchar_t**>(found) = name; // numbers only: no copy needed
+        return FALSE;
+      },
+      reinterpret_cast<LONG_PTR>(&first));
+  std::vector<int> sizes;
+  if (const HRSRC resource = first != nullptr ? FindResourceW(module, first, MAKEINTRESOURCEW(14)) : nullptr) {
+    // The group: three words, then an entry of 14 bytes per picture, its width first (0: 256).
+    const auto* group = static_cast<const unsigned char*>(LockResource(LoadResource(module, resource)));
+    const int count = group[4] | group[5] << 8;
+    for (int i = 0; i < count; ++i) sizes.push_back(group[6 + 14 * i] == 0 ? 256 : group[6 + 14 * i]);
+  }
+  FreeLibrary(module);
+  return sizes;
+}
+
 struct TExecutable {
   const char* Path;
   std::wstring FileName;
@@ -77,6 +100,13 @@ TEST(VersionBlockTest, ManifestNamesTheSupportedWindowsAndLongPaths) {
     EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos);
     // The tool's text is CP932: the process keeps the system's code page.
     EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos);
+  }
+}
+
+TEST(VersionBlockTest, IconComesInEverySizeWindowsShows) {
+  for (const TExecutable& exe : Executables) {
+    SCOPED_TRACE(exe.Path);
+    EXPECT_EQ(IconSizes(exe.Path), (std::vector<int>{16, 24, 32, 48, 256}));
   }
 }
 

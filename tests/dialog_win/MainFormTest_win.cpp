@@ -142,6 +142,8 @@ protected:
 TEST_F(MainFormTest, ControlsAtStartUp) {
   TMainForm& form = NewForm();
   EXPECT_EQ(Text(form.Handle()), WideFromCp932(cp932::DialogCaption));
+  // The program's icon, which the taskbar shows.
+  EXPECT_NE(GetClassLongPtrW(form.Handle(), GCLP_HICON), 0);
   RECT client{};
   GetClientRect(form.Handle(), &client);
   EXPECT_EQ(client.right, 280);
