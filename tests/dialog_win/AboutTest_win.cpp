@@ -15,6 +15,7 @@
 #include "Morvik_Function_Unit.h"
 #include "TextEncoding.h"
 #include "WideText_win.h"
+#include "WindowLook_win.h"
 
 namespace {
 
@@ -311,6 +312,23 @@ TEST(AboutForm, DpiChangeScalesTheLayoutAndTheFont) {
   EXPECT_EQ(label.bottom - label.top, 18);
   EXPECT_EQ(label.right - label.left, TextWidth(form.m_Version));
   EXPECT_EQ(FontOf(form.m_Version).lfHeight, -18);
+}
+
+TEST(AboutForm, LayoutComesBackExactlyFromAnotherDisplay) {
+  TAboutForm form(nullptr);
+  form.SetTexts("Product", "1.2.3.4", "(C) someone", "comments");
+  RECT frame;
+  GetWindowRect(form.Handle(), &frame);
+  const std::vector<TChildLook> at96 = LookOfChildren(form.Handle());
+  ASSERT_FALSE(at96.empty());
+  ChangeDpi(form.Handle(), 192, frame);
+  EXPECT_EQ(PlaceInParent(form.m_OKBtn).right - PlaceInParent(form.m_OKBtn).left, 160);
+  EXPECT_EQ(FontOf(form.m_Version).lfHeight, -24);
+  ChangeDpi(form.Handle(), 96, frame);
+  EXPECT_EQ(LookOfChildren(form.Handle()), at96);
+  RECT back;
+  GetWindowRect(form.Handle(), &back);
+  EXPECT_TRUE(EqualRect(&back, &frame));
 }
 
 TEST(AboutFormModal, ClosesOnOkEnterAndCloseButtonButNotOnEsc) {

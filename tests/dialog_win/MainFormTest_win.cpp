@@ -19,6 +19,7 @@
 #include "Paths.h"
 #include "TextEncoding.h"
 #include "WideText_win.h"
+#include "WindowLook_win.h"
 
 namespace {
 
@@ -224,6 +225,23 @@ TEST_F(MainFormTest, LayoutScalesWithTheDisplay) {
   LOGFONTW described{};
   ASSERT_NE(GetObjectW(font, sizeof described, &described), 0);
   EXPECT_EQ(described.lfHeight, -18);
+}
+
+TEST_F(MainFormTest, LayoutComesBackExactlyFromAnotherDisplay) {
+  TMainForm& form = NewForm();
+  RECT frame{};
+  GetWindowRect(form.Handle(), &frame);
+  const std::vector<TChildLook> at96 = LookOfChildren(form.Handle());
+  ASSERT_FALSE(at96.empty());
+  ChangeDpi(form.Handle(), 192, frame);
+  const RECT list = Place(form.m_DirListBox.Handle());
+  EXPECT_EQ(list.right - list.left, 300);
+  EXPECT_EQ(SendMessageW(form.m_OutOrderListBox, LB_GETITEMHEIGHT, 0, 0), 24);
+  ChangeDpi(form.Handle(), 96, frame);
+  EXPECT_EQ(LookOfChildren(form.Handle()), at96);
+  RECT back{};
+  GetWindowRect(form.Handle(), &back);
+  EXPECT_TRUE(EqualRect(&back, &frame));
 }
 
 TEST_F(MainFormTest, TabGoesThroughTheControlsInOrder) {
