@@ -28,13 +28,20 @@ class TResultFileScan {
       cp932::ChestOpened, cp932::DeletionNotice.substr(cp932::DeletionNotice.find('\x9C')), cp932::PartyInvitation,
       SectionAnchorMarker};
   static_assert(SectionAnchorMarker.front() == '<' && SectionAnchorMarker.back() == '=');
+  // Until the date is read, its line matters too.
+  static constexpr std::array<std::string_view, 5> LineMarkersAndDate = {
+      LineMarkers[0], LineMarkers[1], LineMarkers[2], LineMarkers[3], cp932::CalendarMark};
 
 public:
   TResultFileScan(const std::string& fileName, TFile file, TUnlockAnalysisList& records)
       : Reader(fileName, std::move(file)), Records(records) {}
 
   void Run() {
-    while (Reader.ReadLine(Line)) {
+    // A line that may hold no marker changes nothing but the counts: most lines are passed
+    // over a buffer at a time, and only the others are read.
+    while (Reader.SkipLines(Year == 0 ? &sjis::FirstCandidate<LineMarkersAndDate> : &sjis::FirstCandidate<LineMarkers>,
+                            BytesRead) &&
+           Reader.ReadLine(Line)) {
       BytesRead += Line.size();
       TakeDate();
       // Most lines hold none of the markers: one pass tells which a line may hold, instead of a

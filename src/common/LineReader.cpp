@@ -35,6 +35,27 @@ void AppendWithoutCR(std::string& line, const char* from, const char* to) {
   }
 }
 
+struct TLineEnds {
+  std::size_t LineFeeds = 0;
+  std::size_t CarriageReturns = 0;
+};
+
+// One pass, which the compiler turns into vector code: no line is visited on its own.
+TLineEnds CountLineEnds(std::string_view text) {
+  TLineEnds ends;
+  for (const char c : text) {
+    ends.LineFeeds += c == '\n';
+    ends.CarriageReturns += c == '\r';
+  }
+  return ends;
+}
+
+// The start of the line that holds place at: just after the line feed before it, if any.
+std::size_t LineStart(std::string_view text, std::size_t at) {
+  const std::size_t lineFeed = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  return lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+}
+
 } // namespace
 
 TLineReader::TLineReader(const std::string& fileName) : TLineReader(fileName, OpenForReading(fileName)) {}
@@ -50,6 +71,8 @@ bool TLineReader::Fill() {
   Begin = 0;
   End = static_cast<std::size_t>(got);
   AtEnd = got == 0;
+  const std::size_t lastLineFeed = std::string_view(Buffer.get(), End).rfind('\n');
+  WholeLinesEnd = lastLineFeed == std::string_view::npos ? 0 : lastLineFeed + 1;
   return !AtEnd;
 }
 
@@ -71,4 +94,19 @@ bool TLineReader::ReadLine(std::string& line) {
   }
   ++Lines;
   return true;
+}
+
+bool TLineReader::SkipLines(TCandidateSearch search, std::size_t& bytes) {
+  for (;;) {
+    if (Begin == End && !Fill()) return false;
+    if (Begin >= WholeLinesEnd) return true;
+    const std::string_view wholeLines(Buffer.get() + Begin, WholeLinesEnd - Begin);
+    const std::size_t found = search(wholeLines);
+    const std::size_t skipped = found == std::string_view::npos ? wholeLines.size() : LineStart(wholeLines, found);
+    const TLineEnds ends = CountLineEnds(wholeLines.substr(0, skipped));
+    Lines += static_cast<int>(ends.LineFeeds);
+    bytes += skipped - ends.LineFeeds - ends.CarriageReturns;
+    Begin += skipped;
+    if (found != std::string_view::npos) return true;
+  }
 }

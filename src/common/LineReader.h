@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "FileSystem.h"
 
@@ -21,6 +22,16 @@ public:
   // Raises EInOutError when the file cannot be read.
   bool ReadLine(std::string& line);
 
+  // Where a line may need reading: the first place of a stretch of whole lines, line ends
+  // included, that may matter, or npos when none does.
+  using TCandidateSearch = std::size_t (*)(std::string_view wholeLines);
+  // Passes over the lines ahead that search finds nothing in, without copying them, as if
+  // ReadLine had read them: they count in LineNumber, and their bytes without line ends and
+  // carriage returns are added to bytes. Stops at the start of the first line that search finds
+  // a place in, or of a line the buffer does not hold whole, which ReadLine then reads; false
+  // when the file has ended. Raises EInOutError when the file cannot be read.
+  bool SkipLines(TCandidateSearch search, std::size_t& bytes);
+
   // 1-based number of the line read last; 0 before the first.
   int LineNumber() const { return Lines; }
   const std::string& FileName() const { return Name; }
@@ -35,6 +46,7 @@ private:
                                   // and uses only the bytes it has read
   std::size_t Begin = 0; // unread bytes are Buffer[Begin, End)
   std::size_t End = 0;
+  std::size_t WholeLinesEnd = 0; // just after the buffer's last line feed; 0 when it has none
   bool AtEnd = false;
   int Lines = 0;
 };

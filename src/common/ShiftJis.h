@@ -313,9 +313,76 @@ template <const auto& Patterns>
     if (_mm256_movemask_epi8(seen[k]) != 0) found |= 1u << k;
   return {at, found};
 }
+
+// FirstCandidate, thirty-two places at a time while every pattern's last byte and the byte
+// after a carriage return lie inside the text; from at, which it leaves where it stopped.
+template <const auto& Patterns>
+[[gnu::target("avx2")]] std::size_t FirstCandidateBy32(std::string_view text, std::size_t& at) {
+  constexpr std::size_t N = Patterns.size(), longest = std::max<std::size_t>(LongestOf(Patterns), 2);
+  const char* data = text.data();
+  __m256i firsts[N], lasts[N];
+  for (std::size_t k = 0; k < N; ++k) {
+    firsts[k] = _mm256_set1_epi8(Patterns[k].front());
+    lasts[k] = _mm256_set1_epi8(Patterns[k].back());
+  }
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  for (; text.size() - at >= 31 + longest; at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 1));
+    __m256i hits = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr));
+    for (std::size_t k = 0; k < N; ++k) {
+      const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + Patterns[k].size() - 1));
+      hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(here, firsts[k]), _mm256_cmpeq_epi8(there, lasts[k])));
+    }
+    if (const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)); mask != 0) return at + std::countr_zero(mask);
+  }
+  return npos;
+}
 #endif
 
 } // namespace detail
+
+// The first place of text at which one of several non-empty patterns, fixed at compile time,
+// may start, judged as MayHold judges it (the pattern's first byte there, its last byte where
+// it would end inside text), or at which a carriage return stands before anything but a line
+// feed; npos when there is none. A line reader that drops carriage returns finds in this way
+// every line that may hold a pattern once they are dropped.
+template <const auto& Patterns>
+std::size_t FirstCandidate(std::string_view text) {
+  constexpr std::size_t N = Patterns.size(), longest = std::max<std::size_t>(detail::LongestOf(Patterns), 2);
+  static_assert(std::none_of(Patterns.begin(), Patterns.end(), [](std::string_view p) { return p.empty(); }));
+  const char* data = text.data();
+  std::size_t at = 0;
+#if defined(SJIS_AVX2_SCANS)
+  if (detail::UseAvx2)
+    if (const std::size_t found = detail::FirstCandidateBy32<Patterns>(text, at); found != npos) return found;
+#endif
+#if defined(__SSE2__)
+  __m128i firsts[N], lasts[N];
+  for (std::size_t k = 0; k < N; ++k) {
+    firsts[k] = _mm_set1_epi8(Patterns[k].front());
+    lasts[k] = _mm_set1_epi8(Patterns[k].back());
+  }
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; text.size() - at >= 15 + longest; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+    __m128i hits = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+    for (std::size_t k = 0; k < N; ++k) {
+      const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + Patterns[k].size() - 1));
+      hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(here, firsts[k]), _mm_cmpeq_epi8(there, lasts[k])));
+    }
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0) return at + std::countr_zero(mask);
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (data[at] == '\r' && (at + 1 == text.size() || data[at + 1] != '\n')) return at;
+    for (const std::string_view pattern : Patterns)
+      if (text.size() - at >= pattern.size() && data[at] == pattern.front() && data[at + pattern.size() - 1] == pattern.back())
+        return at;
+  }
+  return npos;
+}
 
 // Which of several patterns, fixed at compile time, text may hold, in one pass: bit k is set
 // when some place of text holds the first byte of Patterns[k] and, where the pattern would

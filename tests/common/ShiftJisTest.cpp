@@ -360,6 +360,58 @@ TEST(ShiftJisTest, MayHoldStopsAtThePatternsAskedFor) {
   }
 }
 
+// Where a line reader must look: a pattern's first and last bytes at their distance, or a
+// carriage return that no line feed follows.
+std::size_t PlainFirstCandidate(std::string_view text, const std::array<std::string_view, 3>& patterns) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')) return at;
+    for (const std::string_view p : patterns)
+      if (text.size() - at >= p.size() && text[at] == p.front() && text[at + p.size() - 1] == p.back()) return at;
+  }
+  return sjis::npos;
+}
+
+TEST(ShiftJisTest, FirstCandidateFindsTheFirstPlaceThatMayMatter) {
+  static constexpr std::array<std::string_view, 3> patterns = {"AB", "C-D", "<A NAME="};
+  const std::string filler(40, '.');
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::size_t Expected;
+  };
+  const Case cases[] = {
+      {"empty text", "", sjis::npos},
+      {"none", filler, sjis::npos},
+      {"line ends of both kinds are no candidates", filler + "\r\n" + filler + "\n" + filler, sjis::npos},
+      {"a pattern", filler + "C-D" + filler, 40},
+      {"first and last bytes alone decide", filler + "C+D" + filler, 40},
+      {"the first of several", filler + "<A NAME=" + filler + "AB", 40},
+      {"a carriage return before anything else", filler + "\rAB", 40},
+      {"a carriage return before another", filler + "\r\r\n", 40},
+      {"a carriage return that ends the text", filler + "\r", 40},
+      {"at the very end", filler + filler + "C-D", 80},
+      {"cut off by the end", filler + filler + "C-", sjis::npos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(sjis::FirstCandidate<patterns>(c.Text), c.Expected);
+  }
+}
+
+TEST(ShiftJisTest, FirstCandidateAgreesWithAPlainSearchAtEveryPlace) {
+  // Every place of the wide and narrow blocks and of the rest after them.
+  static constexpr std::array<std::string_view, 3> patterns = {"AB", "C-D", "<A NAME="};
+  for (const std::string_view piece : {"AB", "C-D", "<A NAME=", "\r.", "\r\n"}) {
+    for (std::size_t at = 0; at < 100; ++at) {
+      SCOPED_TRACE(std::string(piece) + " at " + std::to_string(at));
+      std::string text(100, '.');
+      text.replace(at, piece.size(), piece);
+      text.resize(100);
+      EXPECT_EQ(sjis::FirstCandidate<patterns>(text), PlainFirstCandidate(text, patterns));
+    }
+  }
+}
+
 struct TRemoveCase {
   const char* Name;
   std::string Text;
