@@ -22,7 +22,6 @@
 #include <QStatusBar>
 
 #include "AboutUnit.h"
-#include "DesktopServices.h"
 #include "FolderListUnit.h"
 #include "TextEncoding.h"
 
@@ -30,7 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 FrameMilliseconds = 16;
 constexpr int ColumnNameRole = Qt::UserRole; // the column's CP932 name
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -217,15 +215,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
-  // The run is still using the dialog; it can be closed once the run has ended.
-  if (m_Dialog.Running()) {
-    event->ignore();
-    return;
-  }
-  FormClose();
-  event->accept();
-}
+void TMainForm::closeEvent(QCloseEvent* event) { event->setAccepted(m_Dialog.Close()); }
 
 void TMainForm::OnAnalysisExecute() { m_Dialog.OnAnalysisExecute(); }
 
@@ -297,32 +287,33 @@ void TMainForm::OnAAboutExecute() {
   m_Dialog.RunGuarded([this] { m_AboutDlg->Execute(); });
 }
 
-void TMainForm::m_DirListBoxChange() { m_StatusBar->showMessage(QDir::toNativeSeparators(m_DirListBox->Directory())); }
+void TMainForm::m_DirListBoxChange() { m_Dialog.RunView().ShowFolder(NativePath(m_DirListBox->Directory())); }
 
-void TMainForm::EnableControls(bool enabled) {
-  // A run starts: its first PumpMessages repaints and handles messages at once.
-  if (!enabled) m_LastPump.invalidate();
-  const QList<QWidget*> controls = {m_DirListBox,    m_DrvCmb,      m_AnalysisBtn,     m_ExitBtn,     m_CSVQuotedCmbBox,
-                                    m_CSVPauseCmbBox, m_AboutButton, m_OutOrderListBox, m_DateCheckBox};
-  for (QWidget* control : controls) control->setEnabled(enabled);
+void TMainForm::EnableControl(TRunControl control, bool enabled) {
+  QWidget* widget = nullptr;
+  switch (control) {
+  case TRunControl::DirList: widget = m_DirListBox; break;
+  case TRunControl::Drive: widget = m_DrvCmb; break;
+  case TRunControl::Analysis: widget = m_AnalysisBtn; break;
+  case TRunControl::Exit: widget = m_ExitBtn; break;
+  case TRunControl::Quoted: widget = m_CSVQuotedCmbBox; break;
+  case TRunControl::Pause: widget = m_CSVPauseCmbBox; break;
+  case TRunControl::About: widget = m_AboutButton; break;
+  case TRunControl::OrderList: widget = m_OutOrderListBox; break;
+  case TRunControl::Date: widget = m_DateCheckBox; break;
+  }
+  widget->setEnabled(enabled);
 }
 
-void TMainForm::ShowStatus(const std::string& text) {
+void TMainForm::SetStatusText(const std::string& text) {
   const QString status = FromCp932(text);
-  if (status != m_StatusBar->currentMessage()) m_StatusBar->showMessage(status);
+  m_StatusBar->showMessage(status);
 }
 
-void TMainForm::PumpMessages() {
-  // Handling the window's messages costs more than writing an event's line does. The screen
-  // shows a change once per display frame, so that is how often the window is repainted and
-  // its messages are handled; the first call of a run always does both.
-  if (m_LastPump.isValid() && m_LastPump.elapsed() < FrameMilliseconds) return;
-  m_LastPump.start();
+void TMainForm::RepaintAndHandleMessages() {
   repaint();
   QCoreApplication::processEvents();
 }
-
-void TMainForm::PlayBeep() { DesktopServices().Beep(); }
 
 void TMainForm::FillOrderList(const std::vector<std::string>& columnOrder) {
   m_OutOrderListBox->clear();
@@ -408,5 +399,3 @@ void TMainForm::FormCreate() {
   m_Dialog.FormCreate();
   m_DirListBoxChange();
 }
-
-void TMainForm::FormClose() { m_Dialog.FormClose(); }

@@ -7,7 +7,6 @@
 
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
-#include "DesktopServices.h"
 #include "FileSystem.h"
 #include "TextEncoding.h"
 #include "WideText_win.h"
@@ -22,11 +21,8 @@ enum TControlId : int {
   DirListId = 100, DriveId, AnalysisId, ExitId, PauseId, QuotedId, AboutId, OrderListId, DateId, StatusId
 };
 
-// One display frame: the run repaints and handles messages at most this often.
 // The completion box's second button, clear of IDOK and the other standard ids.
 constexpr int StatisticsButtonId = 1000;
-
-constexpr std::chrono::milliseconds FrameTime{16};
 
 // Layout at 96 DPI: left, top, width, height.
 struct TPlace {
@@ -197,25 +193,28 @@ TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_
   return RunTaskDialog(box) == StatisticsButtonId ? TCompletionChoice::ShowStatistics : TCompletionChoice::Close;
 }
 
-void TMainForm::EnableControls(bool enabled) {
-  for (HWND control : {m_DirListBox.Handle(), m_DrvCmb.Handle(), m_AnalysisBtn, m_ExitBtn, m_CSVQuotedCmbBox,
-                       m_CSVPauseCmbBox, m_AboutButton, m_OutOrderListBox, m_DateCheckBox})
-    EnableWindow(control, enabled);
-  if (!enabled) PumpAtOnce = true;
+void TMainForm::EnableControl(TRunControl control, bool enabled) {
+  HWND window = nullptr;
+  switch (control) {
+  case TRunControl::DirList: window = m_DirListBox.Handle(); break;
+  case TRunControl::Drive: window = m_DrvCmb.Handle(); break;
+  case TRunControl::Analysis: window = m_AnalysisBtn; break;
+  case TRunControl::Exit: window = m_ExitBtn; break;
+  case TRunControl::Quoted: window = m_CSVQuotedCmbBox; break;
+  case TRunControl::Pause: window = m_CSVPauseCmbBox; break;
+  case TRunControl::About: window = m_AboutButton; break;
+  case TRunControl::OrderList: window = m_OutOrderListBox; break;
+  case TRunControl::Date: window = m_DateCheckBox; break;
+  }
+  EnableWindow(window, enabled);
 }
 
-void TMainForm::ShowStatus(const std::string& text) {
-  std::wstring wide = WideFromCp932(text);
-  if (wide == StatusText) return;
-  StatusText = std::move(wide);
-  SendMessageW(m_StatusBar, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(StatusText.c_str()));
+void TMainForm::SetStatusText(const std::string& text) {
+  const std::wstring wide = WideFromCp932(text);
+  SendMessageW(m_StatusBar, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-void TMainForm::PumpMessages() {
-  const auto now = std::chrono::steady_clock::now();
-  if (!PumpAtOnce && now - LastPump < FrameTime) return;
-  PumpAtOnce = false;
-  LastPump = now;
+void TMainForm::RepaintAndHandleMessages() {
   RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -229,8 +228,6 @@ void TMainForm::PumpMessages() {
     }
   }
 }
-
-void TMainForm::PlayBeep() { DesktopServices().Beep(); }
 
 bool TMainForm::PreTranslate(MSG& message) {
   // Esc cancels a drag of the order list; the dialog manager would make it IDCANCEL first.
@@ -249,7 +246,7 @@ void TMainForm::OnAAboutExecute() {
   Dialog.RunGuarded([this] { m_AboutDlg.Execute(Window); });
 }
 
-void TMainForm::m_DirListBoxChange() { ShowStatus(NativeToCp932(m_DirListBox.Directory())); }
+void TMainForm::m_DirListBoxChange() { Dialog.RunView().ShowFolder(m_DirListBox.Directory()); }
 
 LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TMainForm* form = FormOfWindow(window, message, lParam, &TMainForm::Window);
@@ -265,10 +262,7 @@ LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   case WM_CLOSE:
-    // Closing during a run would pull the window from under it.
-    if (Dialog.Running()) return 0;
-    Dialog.FormClose();
-    DestroyWindow(Window);
+    if (Dialog.Close()) DestroyWindow(Window);
     return 0;
   case WM_DESTROY: PostQuitMessage(0); return 0;
   case WM_DPICHANGED: {

@@ -253,15 +253,22 @@ TEST_F(MainFormTest, KeyboardAloneRunsTheAnalysis) {
   EXPECT_EQ(Boxes.size(), 1u);
 }
 
-TEST_F(MainFormTest, EnableControlsLeavesTheStatusBar) {
+TEST_F(MainFormTest, EachRunControlIsItsOwnWindowAndNeverTheStatusBar) {
   TMainForm& form = NewForm();
-  const HWND controls[] = {form.m_DirListBox.Handle(), form.m_DrvCmb.Handle(), form.m_AnalysisBtn,
-                           form.m_ExitBtn, form.m_CSVQuotedCmbBox, form.m_CSVPauseCmbBox, form.m_AboutButton,
-                           form.m_OutOrderListBox, form.m_DateCheckBox};
-  for (bool enabled : {false, true}) {
-    form.EnableControls(enabled);
-    for (HWND control : controls) EXPECT_EQ(IsWindowEnabled(control) != FALSE, enabled);
+  const std::pair<TRunControl, HWND> controls[] = {
+      {TRunControl::DirList, form.m_DirListBox.Handle()}, {TRunControl::Drive, form.m_DrvCmb.Handle()},
+      {TRunControl::Analysis, form.m_AnalysisBtn},        {TRunControl::Exit, form.m_ExitBtn},
+      {TRunControl::Quoted, form.m_CSVQuotedCmbBox},      {TRunControl::Pause, form.m_CSVPauseCmbBox},
+      {TRunControl::About, form.m_AboutButton},           {TRunControl::OrderList, form.m_OutOrderListBox},
+      {TRunControl::Date, form.m_DateCheckBox}};
+  for (const auto& [control, window] : controls) {
+    SCOPED_TRACE(static_cast<int>(control));
+    form.EnableControl(control, false);
+    for (const auto& [other, otherWindow] : controls)
+      EXPECT_EQ(IsWindowEnabled(otherWindow) != FALSE, other != control);
     EXPECT_TRUE(IsWindowEnabled(form.m_StatusBar));
+    form.EnableControl(control, true);
+    EXPECT_TRUE(IsWindowEnabled(window));
   }
 }
 

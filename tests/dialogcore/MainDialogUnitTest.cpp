@@ -45,14 +45,18 @@ public:
   std::string SaveProposed; // the name it last proposed
   const TMainDialog* Dialog = nullptr;
   bool RunningWhileDisabled = false;
+  std::function<void()> OnMessages; // what the user does while the run handles messages
 
-  void EnableControls(bool enabled) override {
+  // One entry for all the controls: the order is the run view's, tested on its own.
+  void EnableControl(TRunControl control, bool enabled) override {
+    if (control != RunControlOrder.front()) return;
     Calls.push_back(enabled ? "enable" : "disable");
     if (!enabled) RunningWhileDisabled = Dialog != nullptr && Dialog->Running();
   }
-  void ShowStatus(const std::string& text) override { Calls.push_back("status " + text); }
-  void PumpMessages() override {}
-  void PlayBeep() override { Calls.push_back("beep"); }
+  void SetStatusText(const std::string& text) override { Calls.push_back("status " + text); }
+  void RepaintAndHandleMessages() override {
+    if (OnMessages) OnMessages();
+  }
   TDialogState ReadState() const override { return State; }
   void ApplyState(const TDialogState& state) override {
     Calls.push_back("apply");
@@ -128,7 +132,9 @@ TEST_F(MainDialog, WholeRunWritesTheFileAndShowsTheCompletionMessage) {
   ASSERT_GE(View.Calls.size(), 5u);
   EXPECT_EQ(View.Calls[0], "save dialog");
   EXPECT_EQ(View.Calls[1], "disable");
-  EXPECT_EQ(View.Calls[View.Calls.size() - 3], "beep");
+  EXPECT_EQ(View.Calls[View.Calls.size() - 3].rfind("status ", 0), 0u) << "the final status text stays";
+  // One beep for the event whose opener has no status, one at the end.
+  EXPECT_EQ(Desktop.Calls, (std::vector<std::string>{"beep", "beep"}));
   EXPECT_EQ(View.Calls[View.Calls.size() - 2], "completion");
   EXPECT_EQ(View.Calls.back(), "enable");
   EXPECT_TRUE(View.RunningWhileDisabled);
@@ -351,6 +357,23 @@ TEST_F(MainDialog, SettingsLoadedAtCreationAndSavedAtClosing) {
   // Closed without a confirmed save dialog, the saved folder is empty.
   dialog.FormClose();
   EXPECT_EQ(TIniFile(IniFileName).ReadString("BASIC", "SAVE_DIR", "-"), "");
+}
+
+TEST_F(MainDialog, ClosingIsRefusedDuringARunThenSavesTheSettings) {
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  View.SaveAs = Dir / "out.csv";
+  std::vector<bool> closed;
+  View.OnMessages = [&] { closed.push_back(Dialog.Close()); };
+  Dialog.OnAnalysisExecute();
+  ASSERT_FALSE(closed.empty());
+  EXPECT_EQ(closed, std::vector<bool>(closed.size(), false));
+  EXPECT_FALSE(std::filesystem::exists(IniFileName)) << "nothing saved during the run";
+  ASSERT_EQ(View.Messages.size(), 1u);
+  EXPECT_EQ(View.Messages[0].Box, TBox::Completion);
+
+  View.OnMessages = nullptr;
+  EXPECT_TRUE(Dialog.Close());
+  EXPECT_EQ(TIniFile(IniFileName).ReadString("BASIC", "DIR", "-"), NativeToCp932(Results));
 }
 
 TEST_F(MainDialog, SettingsThatCannotBeWritten) {
