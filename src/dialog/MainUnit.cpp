@@ -173,13 +173,11 @@ void TMainForm::CreateControls() {
   m_CSVPauseCmbBox->setGeometry(170, 65, 100, 20);
   m_CSVPauseCmbBox->addItems(ItemTexts(PauseItems));
   m_CSVPauseCmbBox->setMaxVisibleItems(2);
-  m_CSVPauseCmbBox->setCurrentIndex(TDialogState().Pause);
 
   m_CSVQuotedCmbBox = new QComboBox(this);
   m_CSVQuotedCmbBox->setObjectName(u"m_CSVQuotedCmbBox"_s);
   m_CSVQuotedCmbBox->setGeometry(170, 90, 100, 20);
   m_CSVQuotedCmbBox->addItems(ItemTexts(QuotedItems));
-  m_CSVQuotedCmbBox->setCurrentIndex(TDialogState().Quoted);
 
   m_AboutButton = AddButton(u"m_AboutButton"_s, m_AboutAction, {170, 300, 100, 20});
 
@@ -192,7 +190,6 @@ void TMainForm::CreateControls() {
   m_OutOrderListBox->viewport()->installEventFilter(this);
   m_OutOrderListBox->installEventFilter(this);
   m_DropMarkView = new TDropMarkView(m_OutOrderListBox->viewport());
-  FillOrderList(ColumnNames());
 
   m_DateCheckBox = new QCheckBox(u"ア暦の挿入"_s, this);
   m_DateCheckBox->setObjectName(u"m_DateCheckBox"_s);
@@ -205,6 +202,7 @@ void TMainForm::CreateControls() {
                                     m_CSVQuotedCmbBox, m_AboutButton, m_OutOrderListBox, m_DateCheckBox};
   for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   m_DirListBox->setFocus();
+  ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

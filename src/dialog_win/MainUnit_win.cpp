@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "Cp932Text.h"
-#include "DelimitedOutput.h"
 #include "FileSystem.h"
 #include "TextEncoding.h"
 #include "WideText_win.h"
@@ -38,10 +37,9 @@ void Place(HWND control, UINT dpi, const TPlace& place, int extraHeight = 0) {
   PlaceChild(control, dpi, place.Left, place.Top, place.Width, place.Height + extraHeight);
 }
 
-void FillComboBox(HWND combo, const auto& items, int selected) {
+void FillComboBox(HWND combo, const auto& items) {
   for (std::string_view item : items)
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromCp932(item).c_str()));
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 TRect AsRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -77,20 +75,19 @@ void TMainForm::CreateControls() {
   m_AnalysisBtn = CreateChild(Window, L"BUTTON", L"\u89E3\u6790\u958B\u59CB", WS_TABSTOP | BS_PUSHBUTTON, AnalysisId);
   m_ExitBtn = CreateChild(Window, L"BUTTON", L"\u7D42\u4E86", WS_TABSTOP | BS_PUSHBUTTON, ExitId);
   m_CSVPauseCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, PauseId);
-  FillComboBox(m_CSVPauseCmbBox, PauseItems, 1);
+  FillComboBox(m_CSVPauseCmbBox, PauseItems);
   m_CSVQuotedCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, QuotedId);
-  FillComboBox(m_CSVQuotedCmbBox, QuotedItems, 1);
+  FillComboBox(m_CSVQuotedCmbBox, QuotedItems);
   m_AboutButton = CreateChild(Window, L"BUTTON", L"About...", WS_TABSTOP | BS_PUSHBUTTON, AboutId);
   m_OutOrderListBox = CreateChild(Window, L"LISTBOX", L"",
                                     WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, OrderListId,
                                     WS_EX_CLIENTEDGE);
   SetWindowSubclass(m_OutOrderListBox, OrderListProc, 0, reinterpret_cast<DWORD_PTR>(this));
-  FillOrderList(ColumnNames());
-  SendMessageW(m_OutOrderListBox, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   m_DateCheckBox =
       CreateChild(Window, L"BUTTON", L"\u30A2\u66A6\u306E\u633F\u5165", WS_TABSTOP | BS_AUTOCHECKBOX, DateId);
   m_StatusBar = CreateChild(Window, STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, StatusId);
   SendMessageW(m_StatusBar, SB_SIMPLE, TRUE, 0);
+  ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 
 void TMainForm::Layout(UINT dpi) {
