@@ -153,9 +153,9 @@ void TMainForm::CreateControls() {
   m_ActionList = new QActionGroup(this);
   m_ActionList->setObjectName(u"m_ActionList"_s);
   m_ActionList->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-  m_AnalysisAction = AddAction(u"m_AnalysisAction"_s, u"解析開始"_s, &TMainForm::OnAnalysisExecute);
-  m_ExitAction = AddAction(u"m_ExitAction"_s, u"終了"_s, &TMainForm::OnExitExecute);
-  m_AboutAction = AddAction(u"m_AboutAction"_s, u"About..."_s, &TMainForm::OnAAboutExecute);
+  m_AnalysisAction = AddAction(u"m_AnalysisAction"_s, FromCp932(cp932::AnalysisCaption), &TMainForm::OnAnalysisExecute);
+  m_ExitAction = AddAction(u"m_ExitAction"_s, FromCp932(cp932::ExitCaption), &TMainForm::OnExitExecute);
+  m_AboutAction = AddAction(u"m_AboutAction"_s, FromCp932(cp932::AboutCaption), &TMainForm::OnAAboutExecute);
 
   m_AnalysisBtn = AddButton(u"m_AnalysisBtn"_s, m_AnalysisAction, {170, 11, 100, 20});
 
@@ -191,7 +191,7 @@ void TMainForm::CreateControls() {
   m_OutOrderListBox->installEventFilter(this);
   m_DropMarkView = new TDropMarkView(m_OutOrderListBox->viewport());
 
-  m_DateCheckBox = new QCheckBox(u"ア暦の挿入"_s, this);
+  m_DateCheckBox = new QCheckBox(FromCp932(cp932::DateCaption), this);
   m_DateCheckBox->setObjectName(u"m_DateCheckBox"_s);
   m_DateCheckBox->setGeometry(170, 275, 100, 17);
 
@@ -265,8 +265,11 @@ bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileNa
   dialog.setObjectName(u"m_SaveDlg"_s);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({u"CSV ファイル (*.csv)"_s, u"全てのファイル (*)"_s});
-  dialog.setDefaultSuffix(u"csv"_s);
+  QStringList filters;
+  for (const TFileFilter& filter : SaveDialogFilters)
+    filters << FromCp932(filter.Name) + u" ("_s + FromCp932(filter.Pattern) + u")"_s;
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(FromCp932(SaveDialogExtension));
   dialog.setDirectory(folder.empty() ? QDir::currentPath() : FromNative(folder));
   if (!fileName.empty()) dialog.selectFile(FromNative(fileName));
 

@@ -72,19 +72,22 @@ void TMainForm::CreateControls() {
   };
   m_DirListBox.Create(Window, DirListId, GetDpiForWindow(Window));
   m_DrvCmb.Create(Window, DriveId, m_DirListBox);
-  m_AnalysisBtn = CreateChild(Window, L"BUTTON", L"\u89E3\u6790\u958B\u59CB", WS_TABSTOP | BS_PUSHBUTTON, AnalysisId);
-  m_ExitBtn = CreateChild(Window, L"BUTTON", L"\u7D42\u4E86", WS_TABSTOP | BS_PUSHBUTTON, ExitId);
+  m_AnalysisBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AnalysisCaption).c_str(),
+                              WS_TABSTOP | BS_PUSHBUTTON, AnalysisId);
+  m_ExitBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::ExitCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON,
+                          ExitId);
   m_CSVPauseCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, PauseId);
   FillComboBox(m_CSVPauseCmbBox, PauseItems);
   m_CSVQuotedCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, QuotedId);
   FillComboBox(m_CSVQuotedCmbBox, QuotedItems);
-  m_AboutButton = CreateChild(Window, L"BUTTON", L"About...", WS_TABSTOP | BS_PUSHBUTTON, AboutId);
+  m_AboutButton = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AboutCaption).c_str(),
+                              WS_TABSTOP | BS_PUSHBUTTON, AboutId);
   m_OutOrderListBox = CreateChild(Window, L"LISTBOX", L"",
                                     WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, OrderListId,
                                     WS_EX_CLIENTEDGE);
   SetWindowSubclass(m_OutOrderListBox, OrderListProc, 0, reinterpret_cast<DWORD_PTR>(this));
-  m_DateCheckBox =
-      CreateChild(Window, L"BUTTON", L"\u30A2\u66A6\u306E\u633F\u5165", WS_TABSTOP | BS_AUTOCHECKBOX, DateId);
+  m_DateCheckBox = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::DateCaption).c_str(),
+                               WS_TABSTOP | BS_AUTOCHECKBOX, DateId);
   m_StatusBar = CreateChild(Window, STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, StatusId);
   SendMessageW(m_StatusBar, SB_SIMPLE, TRUE, 0);
   ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
@@ -145,8 +148,11 @@ void TMainForm::ApplyState(const TDialogState& state) {
 }
 
 bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileName) {
-  static constexpr wchar_t Filter[] =
-      L"CSV \u30D5\u30A1\u30A4\u30EB\0*.csv\0\u5168\u3066\u306E\u30D5\u30A1\u30A4\u30EB\0*.*\0";
+  // Name and pattern, each ended by a null, and one more null after the last.
+  std::wstring filter;
+  for (const TFileFilter& entry : SaveDialogFilters)
+    filter += WideFromCp932(entry.Name) + L'\0' + WideFromCp932(entry.Pattern) + L'\0';
+  const std::wstring extension = WideFromCp932(SaveDialogExtension);
   const std::wstring title = WideFromCp932(cp932::SaveDialogTitle);
   const std::wstring initialDir = NativeToWide(folder);
   std::wstring file = NativeToWide(fileName);
@@ -154,13 +160,13 @@ bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileNa
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = Window;
-  dialog.lpstrFilter = Filter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = L"csv";
+  dialog.lpstrDefExt = extension.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_HIDEREADONLY |
                  OFN_ENABLESIZING;
   if (!RunSaveDialog(dialog)) return false;

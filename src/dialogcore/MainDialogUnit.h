@@ -5,6 +5,7 @@
 // TRunView. Texts handed to the view are CP932.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <string>
@@ -18,6 +19,24 @@
 
 // The window's caption, which is also the application's title that error boxes carry.
 inline constexpr std::string_view ApplicationTitleText = cp932::DialogCaption;
+
+// An entry of the save dialog's filter list: its name (CP932) and the pattern of the names it shows.
+struct TFileFilter {
+  std::string_view Name;
+  std::string_view Pattern;
+};
+
+#ifdef _WIN32
+inline constexpr std::string_view AllFilesPattern = "*.*"; // names without a dot too
+#else
+inline constexpr std::string_view AllFilesPattern = "*";
+#endif
+
+// The save dialog's filters, the first selected, and the extension it adds to a name typed
+// without one.
+inline constexpr std::array<TFileFilter, 2> SaveDialogFilters = {{{cp932::CsvFiles, "*.csv"},
+                                                                  {cp932::AllFiles, AllFilesPattern}}};
+inline constexpr std::string_view SaveDialogExtension = "csv";
 
 // The completion box's buttons: OK, the default, and "統計を表示".
 enum class TCompletionChoice { Close, ShowStatistics };

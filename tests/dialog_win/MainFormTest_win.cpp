@@ -403,6 +403,29 @@ TEST_F(MainFormTest, WholeRunWritesTheSampleOutput) {
   EXPECT_EQ(Boxes.size(), 1u) << "a cancelled save dialog shows nothing";
 }
 
+TEST_F(MainFormTest, SaveDialogShowsTheCoresTexts) {
+  TMainForm& form = NewForm();
+  std::wstring title, extension;
+  std::vector<std::wstring> filter; // names and patterns
+  DWORD filterIndex = 0, flags = 0;
+  form.RunSaveDialog = [&](OPENFILENAMEW& dialog) {
+    title = dialog.lpstrTitle;
+    extension = dialog.lpstrDefExt;
+    for (const wchar_t* entry = dialog.lpstrFilter; *entry != L'\0'; entry += wcslen(entry) + 1) filter.emplace_back(entry);
+    filterIndex = dialog.nFilterIndex;
+    flags = dialog.Flags;
+    return FALSE;
+  };
+  form.OnAnalysisExecute();
+  EXPECT_EQ(title, L"\u89E3\u6790\u7D50\u679C\u306E\u4FDD\u5B58\u30D5\u30A1\u30A4\u30EB\u6307\u5B9A"); // 解析結果の保存ファイル指定
+  EXPECT_EQ(filter, (std::vector<std::wstring>{L"CSV \u30D5\u30A1\u30A4\u30EB", L"*.csv",
+                                               L"\u5168\u3066\u306E\u30D5\u30A1\u30A4\u30EB", L"*.*"}));
+  EXPECT_EQ(filterIndex, 1u);
+  EXPECT_EQ(extension, L"csv");
+  const DWORD asked = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_HIDEREADONLY;
+  EXPECT_EQ(flags & asked, asked);
+}
+
 TEST_F(MainFormTest, StatisticsButtonOpensTheReport) {
   TMainForm& form = NewForm();
   ASSERT_TRUE(form.m_DirListBox.SetDirectory(std::string(BRELM_EXAMPLES_DIR) + "/results"));
