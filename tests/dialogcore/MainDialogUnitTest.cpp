@@ -3,12 +3,13 @@
 // loaded at creation and saved at closing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-
 #include <filesystem>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "../analysis/ResultFileFixtures.h"
+#include "../platform/EnvironmentValue.h"
 #include "../platform/RecordingDesktop.h"
 #include "IniFile.h"
 #include "MainDialogUnit.h"
@@ -143,34 +144,15 @@ TEST_F(MainDialog, WholeRunWritesTheFileAndShowsTheCompletionMessage) {
   EXPECT_TRUE(Desktop.Files.empty());
 }
 
-// Points the user's cache folder into the test's folder for the test's lifetime, through the
-// variable that names it on each system.
-class TCacheHome {
-public:
-  explicit TCacheHome(const std::string& folder) {
-    if (const char* old = std::getenv(Variable)) Saved = old;
-    Set(folder.c_str());
-  }
-  ~TCacheHome() { Set(Saved ? Saved->c_str() : nullptr); }
-  TCacheHome(const TCacheHome&) = delete;
-  TCacheHome& operator=(const TCacheHome&) = delete;
-
-private:
+// The variable that names the user's cache folder on each system.
 #ifdef _WIN32
-  static constexpr const char* Variable = "LOCALAPPDATA";
-  static void Set(const char* value) { _putenv_s(Variable, value != nullptr ? value : ""); }
+constexpr const char* CacheVariable = "LOCALAPPDATA";
 #else
-  static constexpr const char* Variable = "XDG_CACHE_HOME";
-  static void Set(const char* value) {
-    if (value != nullptr) setenv(Variable, value, 1);
-    else unsetenv(Variable);
-  }
+constexpr const char* CacheVariable = "XDG_CACHE_HOME";
 #endif
-  std::optional<std::string> Saved;
-};
 
 TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
-  const TCacheHome cache(Dir / "cache");
+  const fx::TEnvironmentValue cache(CacheVariable, Dir / "cache");
   View.SaveAs = Dir / "out.csv";
   View.Choice = TCompletionChoice::ShowStatistics;
   const std::string needle = Cp932ToUtf8(fx::Needle), pebbles = Cp932ToUtf8(fx::Pebbles);
@@ -199,7 +181,7 @@ TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
 TEST_F(MainDialog, ReportThatCannotBeWrittenIsAnError) {
   // A file stands where the program's cache folder should be.
   fx::WriteBytes(Dir / "brelm-unlock", "");
-  const TCacheHome cache(Dir.Path().string());
+  const fx::TEnvironmentValue cache(CacheVariable, Dir.Path().string());
   fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
   View.SaveAs = Dir / "out.csv";
   View.Choice = TCompletionChoice::ShowStatistics;
@@ -215,7 +197,7 @@ TEST_F(MainDialog, ReportThatCannotBeWrittenIsAnError) {
 }
 
 TEST_F(MainDialog, ReportThatNoProgramOpensIsAnErrorNamingIt) {
-  const TCacheHome cache(Dir / "cache");
+  const fx::TEnvironmentValue cache(CacheVariable, Dir / "cache");
   Desktop.OpensFiles = false;
   fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
   View.SaveAs = Dir / "out.csv";
@@ -374,6 +356,25 @@ TEST_F(MainDialog, ClosingIsRefusedDuringARunThenSavesTheSettings) {
   View.OnMessages = nullptr;
   EXPECT_TRUE(Dialog.Close());
   EXPECT_EQ(TIniFile(IniFileName).ReadString("BASIC", "DIR", "-"), NativeToCp932(Results));
+}
+
+TEST_F(MainDialog, ReadOnlySettingsFileIsKeptAndNamedInTheBox) {
+  fx::WriteBytes(IniFileName, "[BASIC]\r\nOUT_DATE=1\r\n");
+  namespace fs = std::filesystem;
+  const fs::path file = fx::PathOf(IniFileName);
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+#ifndef _WIN32
+  if (::geteuid() == 0) GTEST_SKIP() << "root replaces read-only files";
+#endif
+  Dialog.FormCreate();
+  EXPECT_TRUE(View.State.OutDate) << "read all the same";
+  Dialog.FormClose();
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(View.Messages.size(), 1u);
+  EXPECT_EQ(View.Messages[0].Box, TBox::Error);
+  EXPECT_EQ(View.Messages[0].Text, NativeToCp932(IniFileName) + std::string(CannotWrite));
+  EXPECT_EQ(fx::ReadBytes(IniFileName), "[BASIC]\r\nOUT_DATE=1\r\n");
 }
 
 TEST_F(MainDialog, SettingsThatCannotBeWritten) {
