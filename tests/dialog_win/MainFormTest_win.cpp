@@ -272,6 +272,43 @@ TEST_F(MainFormTest, EachRunControlIsItsOwnWindowAndNeverTheStatusBar) {
   }
 }
 
+// How many pixels of colour the folder list holds as it draws itself now.
+int PixelsOfColour(HWND list, COLORREF colour) {
+  RECT client{};
+  GetClientRect(list, &client);
+  const HDC screen = GetDC(list);
+  const HDC memory = CreateCompatibleDC(screen);
+  const TGdiHandle<HBITMAP> bitmap(CreateCompatibleBitmap(screen, client.right, client.bottom));
+  const HGDIOBJ old = SelectObject(memory, bitmap.Get());
+  // A colour the list never draws, where it draws nothing.
+  const TGdiHandle<HBRUSH> unused(CreateSolidBrush(RGB(255, 0, 255)));
+  FillRect(memory, &client, unused.Get());
+  SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+  int count = 0;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) count += GetPixel(memory, x, y) == colour ? 1 : 0;
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(list, screen);
+  return count;
+}
+
+TEST_F(MainFormTest, FolderListIsGreyedWhileDisabled) {
+  TMainForm& form = NewForm();
+  const HWND list = form.m_DirListBox.Handle();
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), text = GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF openFolder = RGB(255, 230, 140);
+  ASSERT_GT(PixelsOfColour(list, highlight), 0) << "the current folder is selected";
+  ASSERT_GT(PixelsOfColour(list, openFolder), 0);
+  form.EnableControl(TRunControl::DirList, false);
+  EXPECT_EQ(PixelsOfColour(list, highlight), 0);
+  EXPECT_EQ(PixelsOfColour(list, text), 0);
+  EXPECT_EQ(PixelsOfColour(list, openFolder), 0);
+  EXPECT_GT(PixelsOfColour(list, GetSysColor(COLOR_GRAYTEXT)), 0);
+  form.EnableControl(TRunControl::DirList, true);
+  EXPECT_GT(PixelsOfColour(list, highlight), 0);
+}
+
 TEST_F(MainFormTest, DropsInTheOrderList) {
   struct TCase {
     const char* Name;
