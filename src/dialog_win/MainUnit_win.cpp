@@ -188,6 +188,12 @@ TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_
   box.cbSize = sizeof box;
   box.hwndParent = Window;
   box.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  // Wine does not always honour the flag: the box is centred on the window once it exists.
+  box.pfCallback = [](HWND shown, UINT notification, WPARAM, LPARAM, LONG_PTR owner) -> HRESULT {
+    if (notification == TDN_CREATED) CentreOnWindow(shown, reinterpret_cast<HWND>(owner));
+    return S_OK;
+  };
+  box.lpCallbackData = reinterpret_cast<LONG_PTR>(Window);
   box.pszWindowTitle = wideTitle.c_str();
   box.pszContent = wideText.c_str();
   box.cButtons = static_cast<UINT>(std::size(buttons));

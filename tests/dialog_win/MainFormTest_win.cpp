@@ -484,6 +484,7 @@ struct TCompletionPress {
   WPARAM Key = 0;
   bool Found = false;
   int Ticks = 0;
+  RECT Box{}; // where the box was shown
 };
 TCompletionPress* CompletionPress = nullptr;
 
@@ -510,6 +511,7 @@ void CALLBACK PressCompletionButton(HWND, UINT, UINT_PTR timer, DWORD) {
     return;
   }
   KillTimer(nullptr, timer);
+  GetWindowRect(box, &CompletionPress->Box);
   if (CompletionPress->Caption.empty()) {
     CompletionPress->Found = true;
     // A whole key press, down and up, to the control with the focus.
@@ -546,6 +548,10 @@ TEST_F(MainFormTest, CompletionBoxAnswersWithTheButtonPressed) {
   };
   TMainForm form; // with the real task dialog
   form.Show();
+  // Away from the screen's middle, where a box placed on the screen would stand too.
+  SetWindowPos(form.Handle(), nullptr, 150, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT window{};
+  GetWindowRect(form.Handle(), &window);
   for (const TCase& c : cases) {
     SCOPED_TRACE(WideToNative(c.Caption) + " " + std::to_string(c.Key));
     // Keys left over from earlier tests would answer the box before the timer does.
@@ -556,6 +562,9 @@ TEST_F(MainFormTest, CompletionBoxAnswersWithTheButtonPressed) {
     SetTimer(nullptr, 0, 100, PressCompletionButton);
     EXPECT_EQ(form.ShowCompletion(cp932::DialogCaption, cp932::AnalysisFinished), c.Expected);
     EXPECT_TRUE(press.Found);
+    // Centred on the main window.
+    EXPECT_NEAR(press.Box.left + press.Box.right, window.left + window.right, 2);
+    EXPECT_NEAR(press.Box.top + press.Box.bottom, window.top + window.bottom, 2);
     CompletionPress = nullptr;
   }
 }
