@@ -5,7 +5,6 @@
 #include "BrelmErrors.h"
 #include "Cp932Text.h"
 #include "FileSystem.h"
-#include "Paths.h"
 #include "Morvik_Function_Unit.h"
 #include "ShiftJis.h"
 #include "TextEncoding.h"
@@ -182,13 +181,4 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, std:
 
 void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
   WriteString(section, key, value ? "1" : "0");
-}
-
-std::string SettingsFilePath(const std::string& executablePath) {
-  const std::string path = ChangeFileExt(executablePath, ".Ini");
-  const std::size_t nameStart = FileNameStart(path);
-  const std::string folder = nameStart == 0 ? "." : path.substr(0, nameStart == 1 ? 1 : nameStart - 1);
-  if (IsWritableFolder(folder)) return path;
-  const std::string userFolder = UserSettingsFolder();
-  return userFolder.empty() ? path : JoinPath(userFolder, path.substr(nameStart));
 }

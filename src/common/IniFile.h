@@ -50,8 +50,3 @@ private:
   std::vector<std::string> Lines; // without line ends
   bool Readable = true;
 };
-
-// Where the settings file lives: the executable's path with the extension ".Ini", or, when the
-// executable's folder is not writable, a file of that name in the user's settings folder
-// (UserSettingsFolder).
-std::string SettingsFilePath(const std::string& executablePath);

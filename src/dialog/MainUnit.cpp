@@ -22,7 +22,6 @@
 #include <QStatusBar>
 
 #include "AboutUnit.h"
-#include "DesktopServices.h"
 #include "FolderListUnit.h"
 #include "TextEncoding.h"
 
@@ -30,7 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 FrameMilliseconds = 16;
 constexpr int ColumnNameRole = Qt::UserRole; // the column's CP932 name
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -156,9 +154,9 @@ void TMainForm::CreateControls() {
   m_ActionList = new QActionGroup(this);
   m_ActionList->setObjectName(u"m_ActionList"_s);
   m_ActionList->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-  m_AnalysisAction = AddAction(u"m_AnalysisAction"_s, u"解析開始"_s, &TMainForm::OnAnalysisExecute);
-  m_ExitAction = AddAction(u"m_ExitAction"_s, u"終了"_s, &TMainForm::OnExitExecute);
-  m_AboutAction = AddAction(u"m_AboutAction"_s, u"About..."_s, &TMainForm::OnAAboutExecute);
+  m_AnalysisAction = AddAction(u"m_AnalysisAction"_s, FromCp932(cp932::AnalysisCaption), &TMainForm::OnAnalysisExecute);
+  m_ExitAction = AddAction(u"m_ExitAction"_s, FromCp932(cp932::ExitCaption), &TMainForm::OnExitExecute);
+  m_AboutAction = AddAction(u"m_AboutAction"_s, FromCp932(cp932::AboutCaption), &TMainForm::OnAAboutExecute);
 
   m_AnalysisBtn = AddButton(u"m_AnalysisBtn"_s, m_AnalysisAction, {170, 11, 100, 20});
 
@@ -176,13 +174,11 @@ void TMainForm::CreateControls() {
   m_CSVPauseCmbBox->setGeometry(170, 65, 100, 20);
   m_CSVPauseCmbBox->addItems(ItemTexts(PauseItems));
   m_CSVPauseCmbBox->setMaxVisibleItems(2);
-  m_CSVPauseCmbBox->setCurrentIndex(TDialogState().Pause);
 
   m_CSVQuotedCmbBox = new QComboBox(this);
   m_CSVQuotedCmbBox->setObjectName(u"m_CSVQuotedCmbBox"_s);
   m_CSVQuotedCmbBox->setGeometry(170, 90, 100, 20);
   m_CSVQuotedCmbBox->addItems(ItemTexts(QuotedItems));
-  m_CSVQuotedCmbBox->setCurrentIndex(TDialogState().Quoted);
 
   m_AboutButton = AddButton(u"m_AboutButton"_s, m_AboutAction, {170, 300, 100, 20});
 
@@ -195,9 +191,8 @@ void TMainForm::CreateControls() {
   m_OutOrderListBox->viewport()->installEventFilter(this);
   m_OutOrderListBox->installEventFilter(this);
   m_DropMarkView = new TDropMarkView(m_OutOrderListBox->viewport());
-  FillOrderList(ColumnNames());
 
-  m_DateCheckBox = new QCheckBox(u"ア暦の挿入"_s, this);
+  m_DateCheckBox = new QCheckBox(FromCp932(cp932::DateCaption), this);
   m_DateCheckBox->setObjectName(u"m_DateCheckBox"_s);
   m_DateCheckBox->setGeometry(170, 275, 100, 17);
 
@@ -208,6 +203,7 @@ void TMainForm::CreateControls() {
                                     m_CSVQuotedCmbBox, m_AboutButton, m_OutOrderListBox, m_DateCheckBox};
   for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   m_DirListBox->setFocus();
+  ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -218,15 +214,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
-  // The run is still using the dialog; it can be closed once the run has ended.
-  if (m_Dialog.Running()) {
-    event->ignore();
-    return;
-  }
-  FormClose();
-  event->accept();
-}
+void TMainForm::closeEvent(QCloseEvent* event) { event->setAccepted(m_Dialog.Close()); }
 
 void TMainForm::OnAnalysisExecute() { m_Dialog.OnAnalysisExecute(); }
 
@@ -278,8 +266,11 @@ bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileNa
   dialog.setObjectName(u"m_SaveDlg"_s);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({u"CSV ファイル (*.csv)"_s, u"全てのファイル (*)"_s});
-  dialog.setDefaultSuffix(u"csv"_s);
+  QStringList filters;
+  for (const TFileFilter& filter : SaveDialogFilters)
+    filters << FromCp932(filter.Name) + u" ("_s + FromCp932(filter.Pattern) + u")"_s;
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(FromCp932(SaveDialogExtension));
   dialog.setDirectory(folder.empty() ? QDir::currentPath() : FromNative(folder));
   if (!fileName.empty()) dialog.selectFile(FromNative(fileName));
 
@@ -298,32 +289,30 @@ void TMainForm::OnAAboutExecute() {
   m_Dialog.RunGuarded([this] { m_AboutDlg->Execute(); });
 }
 
-void TMainForm::m_DirListBoxChange() { m_StatusBar->showMessage(QDir::toNativeSeparators(m_DirListBox->Directory())); }
+void TMainForm::m_DirListBoxChange() { m_Dialog.RunView().ShowFolder(NativePath(m_DirListBox->Directory())); }
 
-void TMainForm::EnableControls(bool enabled) {
-  // A run starts: its first PumpMessages repaints and handles messages at once.
-  if (!enabled) m_LastPump.invalidate();
-  const QList<QWidget*> controls = {m_DirListBox,    m_DrvCmb,      m_AnalysisBtn,     m_ExitBtn,     m_CSVQuotedCmbBox,
-                                    m_CSVPauseCmbBox, m_AboutButton, m_OutOrderListBox, m_DateCheckBox};
-  for (QWidget* control : controls) control->setEnabled(enabled);
+void TMainForm::EnableControl(TRunControl control, bool enabled) {
+  QWidget* widget = nullptr;
+  switch (control) {
+  case TRunControl::DirList: widget = m_DirListBox; break;
+  case TRunControl::Drive: widget = m_DrvCmb; break;
+  case TRunControl::Analysis: widget = m_AnalysisBtn; break;
+  case TRunControl::Exit: widget = m_ExitBtn; break;
+  case TRunControl::Quoted: widget = m_CSVQuotedCmbBox; break;
+  case TRunControl::Pause: widget = m_CSVPauseCmbBox; break;
+  case TRunControl::About: widget = m_AboutButton; break;
+  case TRunControl::OrderList: widget = m_OutOrderListBox; break;
+  case TRunControl::Date: widget = m_DateCheckBox; break;
+  }
+  widget->setEnabled(enabled);
 }
 
-void TMainForm::ShowStatus(const std::string& text) {
-  const QString status = FromUtf8(text);
-  if (status != m_StatusBar->currentMessage()) m_StatusBar->showMessage(status);
-}
+void TMainForm::SetStatusText(const std::string& text) { m_StatusBar->showMessage(FromUtf8(text)); }
 
-void TMainForm::PumpMessages() {
-  // Handling the window's messages costs more than writing an event's line does. The screen
-  // shows a change once per display frame, so that is how often the window is repainted and
-  // its messages are handled; the first call of a run always does both.
-  if (m_LastPump.isValid() && m_LastPump.elapsed() < FrameMilliseconds) return;
-  m_LastPump.start();
+void TMainForm::RepaintAndHandleMessages() {
   repaint();
   QCoreApplication::processEvents();
 }
-
-void TMainForm::PlayBeep() { DesktopServices().Beep(); }
 
 void TMainForm::FillOrderList(const std::vector<std::string>& columnOrder) {
   m_OutOrderListBox->clear();
@@ -409,5 +398,3 @@ void TMainForm::FormCreate() {
   m_Dialog.FormCreate();
   m_DirListBoxChange();
 }
-
-void TMainForm::FormClose() { m_Dialog.FormClose(); }

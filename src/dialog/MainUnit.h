@@ -1,11 +1,10 @@
 // The main dialog on Qt: folder and drive, output options, the column-order list with its drag
 // and drop, and the status bar that shows the run's progress. The widgets and their events
-// live here; the rules they follow (options, settings, the steps of a run, drop places) are
-// TMainDialog's and OrderDragUnit's. The dialog owns its controls; the run borrows it as
-// TAnalysisProgress for its duration.
+// live here; the rules they follow (options, settings, the steps of a run, the run's view of
+// the window, drop places) are TMainDialog's, TRunView's and OrderDragUnit's. The dialog owns
+// its controls.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -43,10 +42,9 @@ public:
   // Shows the save dialog and the message boxes; tests put their answers here.
   TModalRunner ExecuteDialog = ExecModal;
 
-  void EnableControls(bool enabled) override;
-  void ShowStatus(const std::string& text) override;
-  void PumpMessages() override;
-  void PlayBeep() override;
+  void EnableControl(TRunControl control, bool enabled) override;
+  void SetStatusText(const std::string& text) override;
+  void RepaintAndHandleMessages() override;
   TDialogState ReadState() const override;
   void ApplyState(const TDialogState& state) override;
   bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) override;
@@ -90,7 +88,6 @@ private:
   void OnOrderDragOver(const QPoint& pos);
   void OnOrderDragDrop(int target);
   void FormCreate();
-  void FormClose();
 
   void FillOrderList(const std::vector<std::string>& columnOrder);
   std::vector<std::string> ColumnOrder() const;
@@ -100,5 +97,4 @@ private:
   QWidget* m_DropMarkView;           // the insertion mark, over the list's viewport
   TOrderDragGesture m_OrderGesture;
   bool m_Placed = false;             // centred on its first showing
-  QElapsedTimer m_LastPump;          // PumpMessages last repainted and handled messages
 };

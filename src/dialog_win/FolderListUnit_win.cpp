@@ -44,10 +44,12 @@ std::vector<std::wstring> Subfolders(const std::wstring& folder) {
   return names;
 }
 
-void DrawFolder(HDC dc, int left, int top, int size, bool open) {
-  // A small folder: a tab over a body, the open one lighter.
-  const TGdiHandle<HBRUSH> body(CreateSolidBrush(open ? RGB(255, 230, 140) : RGB(240, 200, 80)));
-  const TGdiHandle<HPEN> edge(CreatePen(PS_SOLID, 1, RGB(150, 110, 20)));
+void DrawFolder(HDC dc, int left, int top, int size, bool open, bool greyed) {
+  // A small folder: a tab over a body, the open one lighter; in greys while the list is disabled.
+  const COLORREF fill = greyed ? (open ? RGB(225, 225, 225) : RGB(200, 200, 200))
+                               : (open ? RGB(255, 230, 140) : RGB(240, 200, 80));
+  const TGdiHandle<HBRUSH> body(CreateSolidBrush(fill));
+  const TGdiHandle<HPEN> edge(CreatePen(PS_SOLID, 1, greyed ? GetSysColor(COLOR_GRAYTEXT) : RGB(150, 110, 20)));
   const HGDIOBJ oldBrush = SelectObject(dc, body.Get());
   const HGDIOBJ oldPen = SelectObject(dc, edge.Get());
   const int tab = size / 3;
@@ -131,17 +133,20 @@ void TDirectoryListBox::EnterSelected() {
 void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) const {
   if (item.itemID == static_cast<UINT>(-1) || item.itemID >= Entries.size()) return;
   const TEntry& entry = Entries[item.itemID];
+  // While a run has the list disabled it is drawn greyed, as the system draws its own controls.
+  const bool greyed = (item.itemState & ODS_DISABLED) != 0 || !IsWindowEnabled(Window);
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const int background = !selected ? COLOR_WINDOW : greyed ? COLOR_BTNFACE : COLOR_HIGHLIGHT;
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(background));
   const UINT dpi = GetDpiForWindow(Window);
   const int height = item.rcItem.bottom - item.rcItem.top;
   const int icon = Scale(12, dpi);
   const int left = item.rcItem.left + Scale(2 + 8 * entry.Level, dpi);
-  DrawFolder(item.hDC, left, item.rcItem.top + (height - icon) / 2, icon, entry.Open);
+  DrawFolder(item.hDC, left, item.rcItem.top + (height - icon) / 2, icon, entry.Open, greyed);
   RECT text = item.rcItem;
   text.left = left + icon + Scale(4, dpi);
   SetBkMode(item.hDC, TRANSPARENT);
-  SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetTextColor(item.hDC, GetSysColor(greyed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   DrawTextW(item.hDC, entry.Name.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(item.hDC, &item.rcItem);
 }

@@ -1,5 +1,6 @@
 #include "FormsUnit_win.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <system_error>
@@ -66,6 +67,22 @@ void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
   const RECT& area = monitor.rcWork;
   SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
                area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CentreOnWindow(HWND window, HWND owner) {
+  RECT box{}, middle{};
+  GetWindowRect(window, &box);
+  GetWindowRect(owner, &middle);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& area = monitor.rcWork;
+  const int width = box.right - box.left, height = box.bottom - box.top;
+  const int left = std::clamp((middle.left + middle.right - width) / 2, area.left,
+                              std::max(area.left, area.right - width));
+  const int top = std::clamp((middle.top + middle.bottom - height) / 2, area.top,
+                             std::max(area.top, area.bottom - height));
+  SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {

@@ -61,6 +61,9 @@ TFont CreateFormFont(UINT dpi);
 // to the window's DPI, and moves it to the middle of the work area of its monitor.
 void SizeAndCentre(HWND window, int clientWidth, int clientHeight);
 
+// Moves window so that its middle is owner's, kept inside the work area of owner's monitor.
+void CentreOnWindow(HWND window, HWND owner);
+
 // Registers a window class of the program's module with the arrow cursor and the button-face
 // background, once; returns name.
 const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure);

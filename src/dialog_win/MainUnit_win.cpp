@@ -6,8 +6,6 @@
 #include <iterator>
 
 #include "Cp932Text.h"
-#include "DelimitedOutput.h"
-#include "DesktopServices.h"
 #include "FileSystem.h"
 #include "TextEncoding.h"
 #include "WideText_win.h"
@@ -22,11 +20,8 @@ enum TControlId : int {
   DirListId = 100, DriveId, AnalysisId, ExitId, PauseId, QuotedId, AboutId, OrderListId, DateId, StatusId
 };
 
-// One display frame: the run repaints and handles messages at most this often.
 // The completion box's second button, clear of IDOK and the other standard ids.
 constexpr int StatisticsButtonId = 1000;
-
-constexpr std::chrono::milliseconds FrameTime{16};
 
 // Layout at 96 DPI: left, top, width, height.
 struct TPlace {
@@ -42,10 +37,9 @@ void Place(HWND control, UINT dpi, const TPlace& place, int extraHeight = 0) {
   PlaceChild(control, dpi, place.Left, place.Top, place.Width, place.Height + extraHeight);
 }
 
-void FillComboBox(HWND combo, const auto& items, int selected) {
+void FillComboBox(HWND combo, const auto& items) {
   for (std::string_view item : items)
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromCp932(item).c_str()));
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 TRect AsRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -78,23 +72,25 @@ void TMainForm::CreateControls() {
   };
   m_DirListBox.Create(Window, DirListId, GetDpiForWindow(Window));
   m_DrvCmb.Create(Window, DriveId, m_DirListBox);
-  m_AnalysisBtn = CreateChild(Window, L"BUTTON", L"\u89E3\u6790\u958B\u59CB", WS_TABSTOP | BS_PUSHBUTTON, AnalysisId);
-  m_ExitBtn = CreateChild(Window, L"BUTTON", L"\u7D42\u4E86", WS_TABSTOP | BS_PUSHBUTTON, ExitId);
+  m_AnalysisBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AnalysisCaption).c_str(),
+                              WS_TABSTOP | BS_PUSHBUTTON, AnalysisId);
+  m_ExitBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::ExitCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON,
+                          ExitId);
   m_CSVPauseCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, PauseId);
-  FillComboBox(m_CSVPauseCmbBox, PauseItems, 1);
+  FillComboBox(m_CSVPauseCmbBox, PauseItems);
   m_CSVQuotedCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, QuotedId);
-  FillComboBox(m_CSVQuotedCmbBox, QuotedItems, 1);
-  m_AboutButton = CreateChild(Window, L"BUTTON", L"About...", WS_TABSTOP | BS_PUSHBUTTON, AboutId);
+  FillComboBox(m_CSVQuotedCmbBox, QuotedItems);
+  m_AboutButton = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AboutCaption).c_str(),
+                              WS_TABSTOP | BS_PUSHBUTTON, AboutId);
   m_OutOrderListBox = CreateChild(Window, L"LISTBOX", L"",
                                     WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, OrderListId,
                                     WS_EX_CLIENTEDGE);
   SetWindowSubclass(m_OutOrderListBox, OrderListProc, 0, reinterpret_cast<DWORD_PTR>(this));
-  FillOrderList(ColumnNames());
-  SendMessageW(m_OutOrderListBox, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  m_DateCheckBox =
-      CreateChild(Window, L"BUTTON", L"\u30A2\u66A6\u306E\u633F\u5165", WS_TABSTOP | BS_AUTOCHECKBOX, DateId);
+  m_DateCheckBox = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::DateCaption).c_str(),
+                               WS_TABSTOP | BS_AUTOCHECKBOX, DateId);
   m_StatusBar = CreateChild(Window, STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, StatusId);
   SendMessageW(m_StatusBar, SB_SIMPLE, TRUE, 0);
+  ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 
 void TMainForm::Layout(UINT dpi) {
@@ -152,8 +148,11 @@ void TMainForm::ApplyState(const TDialogState& state) {
 }
 
 bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileName) {
-  static constexpr wchar_t Filter[] =
-      L"CSV \u30D5\u30A1\u30A4\u30EB\0*.csv\0\u5168\u3066\u306E\u30D5\u30A1\u30A4\u30EB\0*.*\0";
+  // Name and pattern, each ended by a null, and one more null after the last.
+  std::wstring filter;
+  for (const TFileFilter& entry : SaveDialogFilters)
+    filter += WideFromCp932(entry.Name) + L'\0' + WideFromCp932(entry.Pattern) + L'\0';
+  const std::wstring extension = WideFromCp932(SaveDialogExtension);
   const std::wstring title = WideFromCp932(cp932::SaveDialogTitle);
   const std::wstring initialDir = NativeToWide(folder);
   std::wstring file = NativeToWide(fileName);
@@ -161,13 +160,13 @@ bool TMainForm::ExecuteSaveDialog(const std::string& folder, std::string& fileNa
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = Window;
-  dialog.lpstrFilter = Filter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = L"csv";
+  dialog.lpstrDefExt = extension.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_HIDEREADONLY |
                  OFN_ENABLESIZING;
   if (!RunSaveDialog(dialog)) return false;
@@ -189,6 +188,12 @@ TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_
   box.cbSize = sizeof box;
   box.hwndParent = Window;
   box.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  // Wine does not always honour the flag: the box is centred on the window once it exists.
+  box.pfCallback = [](HWND shown, UINT notification, WPARAM, LPARAM, LONG_PTR owner) -> HRESULT {
+    if (notification == TDN_CREATED) CentreOnWindow(shown, reinterpret_cast<HWND>(owner));
+    return S_OK;
+  };
+  box.lpCallbackData = reinterpret_cast<LONG_PTR>(Window);
   box.pszWindowTitle = wideTitle.c_str();
   box.pszContent = wideText.c_str();
   box.cButtons = static_cast<UINT>(std::size(buttons));
@@ -197,25 +202,28 @@ TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_
   return RunTaskDialog(box) == StatisticsButtonId ? TCompletionChoice::ShowStatistics : TCompletionChoice::Close;
 }
 
-void TMainForm::EnableControls(bool enabled) {
-  for (HWND control : {m_DirListBox.Handle(), m_DrvCmb.Handle(), m_AnalysisBtn, m_ExitBtn, m_CSVQuotedCmbBox,
-                       m_CSVPauseCmbBox, m_AboutButton, m_OutOrderListBox, m_DateCheckBox})
-    EnableWindow(control, enabled);
-  if (!enabled) PumpAtOnce = true;
+void TMainForm::EnableControl(TRunControl control, bool enabled) {
+  HWND window = nullptr;
+  switch (control) {
+  case TRunControl::DirList: window = m_DirListBox.Handle(); break;
+  case TRunControl::Drive: window = m_DrvCmb.Handle(); break;
+  case TRunControl::Analysis: window = m_AnalysisBtn; break;
+  case TRunControl::Exit: window = m_ExitBtn; break;
+  case TRunControl::Quoted: window = m_CSVQuotedCmbBox; break;
+  case TRunControl::Pause: window = m_CSVPauseCmbBox; break;
+  case TRunControl::About: window = m_AboutButton; break;
+  case TRunControl::OrderList: window = m_OutOrderListBox; break;
+  case TRunControl::Date: window = m_DateCheckBox; break;
+  }
+  EnableWindow(window, enabled);
 }
 
-void TMainForm::ShowStatus(const std::string& text) {
-  std::wstring wide = NativeToWide(text);
-  if (wide == StatusText) return;
-  StatusText = std::move(wide);
-  SendMessageW(m_StatusBar, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(StatusText.c_str()));
+void TMainForm::SetStatusText(const std::string& text) {
+  const std::wstring wide = NativeToWide(text);
+  SendMessageW(m_StatusBar, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-void TMainForm::PumpMessages() {
-  const auto now = std::chrono::steady_clock::now();
-  if (!PumpAtOnce && now - LastPump < FrameTime) return;
-  PumpAtOnce = false;
-  LastPump = now;
+void TMainForm::RepaintAndHandleMessages() {
   RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -229,8 +237,6 @@ void TMainForm::PumpMessages() {
     }
   }
 }
-
-void TMainForm::PlayBeep() { DesktopServices().Beep(); }
 
 bool TMainForm::PreTranslate(MSG& message) {
   // Esc cancels a drag of the order list; the dialog manager would make it IDCANCEL first.
@@ -249,7 +255,7 @@ void TMainForm::OnAAboutExecute() {
   Dialog.RunGuarded([this] { m_AboutDlg.Execute(Window); });
 }
 
-void TMainForm::m_DirListBoxChange() { ShowStatus(m_DirListBox.Directory()); }
+void TMainForm::m_DirListBoxChange() { Dialog.RunView().ShowFolder(m_DirListBox.Directory()); }
 
 LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TMainForm* form = FormOfWindow(window, message, lParam, &TMainForm::Window);
@@ -265,10 +271,7 @@ LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   case WM_CLOSE:
-    // Closing during a run would pull the window from under it.
-    if (Dialog.Running()) return 0;
-    Dialog.FormClose();
-    DestroyWindow(Window);
+    if (Dialog.Close()) DestroyWindow(Window);
     return 0;
   case WM_DESTROY: PostQuitMessage(0); return 0;
   case WM_DPICHANGED: {

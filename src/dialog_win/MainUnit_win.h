@@ -1,7 +1,7 @@
 // The main dialog on the Windows API: folder and drive, output options, the column-order list
 // with its drag and drop, the analysis run with its progress in the status bar, and the About
-// box. The rules live in TMainDialog; this window only shows its controls and turns their
-// messages into calls on it. The form owns its controls; the run borrows it as progress.
+// box. The rules live in TMainDialog and TRunView; this window only shows its controls and
+// turns their messages into calls on them. The form owns its controls.
 #pragma once
 
 #include "FormsUnit_win.h"
@@ -9,7 +9,6 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,10 +38,9 @@ public:
   void ShowError(std::string_view title, std::string_view text) override;
   TCompletionChoice ShowCompletion(std::string_view title, std::string_view text) override;
 
-  void EnableControls(bool enabled) override;
-  void ShowStatus(const std::string& text) override;
-  void PumpMessages() override;
-  void PlayBeep() override;
+  void EnableControl(TRunControl control, bool enabled) override;
+  void SetStatusText(const std::string& text) override;
+  void RepaintAndHandleMessages() override;
 
   // The modal windows; tests put their answers here.
   std::function<BOOL(OPENFILENAMEW&)> RunSaveDialog = [](OPENFILENAMEW& dialog) { return GetSaveFileNameW(&dialog); };
@@ -99,10 +97,7 @@ private:
   TFont Font;
   TMainDialog Dialog{*this};
   std::vector<std::string> Order;
-  std::wstring StatusText;
   TOrderDragGesture OrderGesture;
-  std::chrono::steady_clock::time_point LastPump;
-  bool PumpAtOnce = false; // the first pump of a run repaints at once
 };
 
 // Runs the application's message loop until the main window is gone; the exit code.

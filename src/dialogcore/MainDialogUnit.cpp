@@ -30,6 +30,12 @@ void TMainDialog::FormClose() {
   });
 }
 
+bool TMainDialog::Close() {
+  if (IsRunning) return false;
+  FormClose();
+  return true;
+}
+
 void TMainDialog::OnAnalysisExecute() {
   RunGuarded([this] {
     const TDialogState state = View.ReadState();
@@ -40,11 +46,11 @@ void TMainDialog::OnAnalysisExecute() {
     TAnalysisOptions options = MakeAnalysisOptions(state, fileName);
     options.Statistics = &statistics;
     IsRunning = true;
-    RunAnalysis(options, View);
+    RunAnalysis(options, Progress);
     IsRunning = false;
     if (View.ShowCompletion(Cp932ToUtf8(ApplicationTitleText), Cp932ToUtf8(cp932::AnalysisFinished)) == TCompletionChoice::ShowStatistics)
       ShowStatisticsReport(statistics);
-    View.EnableControls(true);
+    Progress.EnableControls(true);
   });
 }
 
@@ -71,7 +77,7 @@ void TMainDialog::RunGuarded(const std::function<void()>& handler) {
   }
   IsRunning = false;
   View.ShowError(Cp932ToUtf8(ApplicationTitleText), message);
-  View.EnableControls(true);
+  Progress.EnableControls(true);
 }
 
 std::string TMainDialog::SaveDialogFolder() const {

@@ -1,10 +1,12 @@
 // The main dialog's steps that need no toolkit: its state loaded at creation and saved at
 // closing, an analysis from the save dialog to the completion message, and errors shown in the
 // application's error box. A front end implements TDialogView with its widgets and owns a
-// TMainDialog, which keeps the view for its lifetime. The texts of the status bar and of the
-// boxes are UTF-8, since they name files as the system does; the column names are CP932.
+// TMainDialog, which keeps the view for its lifetime and reports the run to it through its
+// TRunView. The texts of the status bar and of the boxes are UTF-8, since they name files as
+// the system does; the captions and column names are CP932.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <string>
@@ -14,15 +16,34 @@
 #include "Cp932Text.h"
 #include "DialogOptionsUnit.h"
 #include "DisarmStatisticsUnit.h"
+#include "RunViewUnit.h"
 
 // The window's caption, which is also the application's title that error boxes carry.
 inline constexpr std::string_view ApplicationTitleText = cp932::DialogCaption;
 
+// An entry of the save dialog's filter list: its name (CP932) and the pattern of the names it shows.
+struct TFileFilter {
+  std::string_view Name;
+  std::string_view Pattern;
+};
+
+#ifdef _WIN32
+inline constexpr std::string_view AllFilesPattern = "*.*"; // names without a dot too
+#else
+inline constexpr std::string_view AllFilesPattern = "*";
+#endif
+
+// The save dialog's filters, the first selected, and the extension it adds to a name typed
+// without one.
+inline constexpr std::array<TFileFilter, 2> SaveDialogFilters = {{{cp932::CsvFiles, "*.csv"},
+                                                                  {cp932::AllFiles, AllFilesPattern}}};
+inline constexpr std::string_view SaveDialogExtension = "csv";
+
 // The completion box's buttons: OK, the default, and "統計を表示".
 enum class TCompletionChoice { Close, ShowStatistics };
 
-// The widgets' side of the dialog, and the run's progress.
-class TDialogView : public TAnalysisProgress {
+// The widgets' side of the dialog, and of the run.
+class TDialogView : public TRunWindow {
 public:
   // What the controls show now; SaveDir is the dialog's, not the view's, and stays empty.
   virtual TDialogState ReadState() const = 0;
@@ -40,12 +61,15 @@ public:
 
 class TMainDialog {
 public:
-  explicit TMainDialog(TDialogView& view) : View(view) {}
+  explicit TMainDialog(TDialogView& view) : View(view), Progress(view) {}
 
   // Loads the settings file at IniFileName into the view, when there is one.
   void FormCreate();
   // Saves the view's state to IniFileName, replacing the file once.
   void FormClose();
+  // The window is asked to close: refused (false) while a run is using it; otherwise the
+  // settings are saved first.
+  bool Close();
   // Save dialog, run, completion message; cancelling the save dialog ends everything. The run
   // gathers the disarm statistics, which the completion box offers to show as a report.
   void OnAnalysisExecute();
@@ -55,6 +79,8 @@ public:
 
   // True while the run is going: the window must not close then.
   bool Running() const { return IsRunning; }
+  // What the run reports to, and the status bar's texts.
+  TRunView& RunView() { return Progress; }
   // The file confirmed last in the save dialog; empty before the first.
   const std::string& SaveFileName() const { return ConfirmedFile; }
   // The folder the save dialog opens in: that of the file confirmed last, else the one from
@@ -67,6 +93,7 @@ private:
   void ShowStatisticsReport(const TDisarmStatistics& statistics);
 
   TDialogView& View;
+  TRunView Progress;
   std::string ConfirmedFile;
   std::string SaveInitialDir; // from the settings
   bool IsRunning = false;

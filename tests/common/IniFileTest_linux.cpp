@@ -1,11 +1,9 @@
-// The settings file on Linux: file modes, links, pipes and the configuration folder.
+// The settings file on Linux: file modes, links and pipes.
 #include "IniFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -71,50 +69,6 @@ TEST(IniFileTest, SettingsFileThatIsAPipeIsNeitherWaitedOnNorReplaced) {
   struct stat info {};
   ASSERT_EQ(::lstat(path.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
-}
-
-class SettingsFilePathTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    Save("XDG_CONFIG_HOME", SavedXdg);
-    Save("HOME", SavedHome);
-  }
-  void TearDown() override {
-    Restore("XDG_CONFIG_HOME", SavedXdg);
-    Restore("HOME", SavedHome);
-  }
-
-  fx::TTempDir Dir;
-
-private:
-  static void Save(const char* name, std::optional<std::string>& saved) {
-    if (const char* value = std::getenv(name)) saved = value;
-  }
-  static void Restore(const char* name, const std::optional<std::string>& saved) {
-    if (saved) ::setenv(name, saved->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  std::optional<std::string> SavedXdg, SavedHome;
-};
-
-TEST_F(SettingsFilePathTest, BesideAWritableExecutable) {
-  EXPECT_EQ(SettingsFilePath(Dir / "brelm-unlock"), Dir / "brelm-unlock.Ini");
-  EXPECT_EQ(SettingsFilePath(Dir / "tool.exe"), Dir / "tool.Ini");
-}
-
-TEST_F(SettingsFilePathTest, ConfigurationFolderWhenTheExecutableFolderIsNotWritable) {
-  const std::string config = Dir / "config";
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  EXPECT_EQ(SettingsFilePath("/nonexistent-folder/brelm-unlock"), config + "/brelm-unlock.Ini");
-  EXPECT_TRUE(std::filesystem::is_directory(config));
-}
-
-TEST_F(SettingsFilePathTest, RelativeXdgConfigHomeIsIgnored) {
-  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
-  ::setenv("HOME", Dir.Path().c_str(), 1);
-  EXPECT_EQ(SettingsFilePath("/nonexistent-folder/brelm-unlock"), Dir / ".config/brelm-unlock.Ini");
-  ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(SettingsFilePath("/nonexistent-folder/brelm-unlock"), Dir / ".config/brelm-unlock.Ini");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -86,7 +85,7 @@ private slots:
   void optionMapping();
   void wholeAnalysis();
   void statisticsButtonOpensTheReport();
-  void pumpMessagesOncePerFrame();
+  void repaintAndHandleMessages();
   void cancelledSaveDialog();
   void saveDialog();
   void overwriteAsksFirst();
@@ -355,8 +354,6 @@ void MainFormTest::wholeAnalysis() {
   QVERIFY(QFile::exists(Native(*Dir / "out.csv")));
 }
 
-// A run pumps once per event; the window is repainted and its messages handled at most once
-// per display frame, and a message posted in the meantime is handled at the next frame.
 void MainFormTest::statisticsButtonOpensTheReport() {
   const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
   const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
@@ -379,25 +376,19 @@ void MainFormTest::statisticsButtonOpensTheReport() {
   QVERIFY(form->m_AnalysisBtn->isEnabled());
 }
 
-void MainFormTest::pumpMessagesOncePerFrame() {
+// Each pump that the run lets through repaints the window once and handles the posted events.
+void MainFormTest::repaintAndHandleMessages() {
   const auto form = NewForm();
   form->show();
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   TPaintCount paints(*form);
-  bool handled = false;
-  QTimer::singleShot(0, form.get(), [&] { handled = true; });
-
-  QElapsedTimer elapsed;
-  elapsed.start();
-  form->PumpMessages();
-  QVERIFY(handled);
-  QCOMPARE(paints.Count, 1);
-  handled = false;
-  QTimer::singleShot(0, form.get(), [&] { handled = true; });
-  while (!handled && elapsed.elapsed() < 1000) form->PumpMessages();
-  QVERIFY(handled);
-  QVERIFY2(elapsed.elapsed() >= 16, "messages were handled again within one frame");
-  QCOMPARE(paints.Count, 2);
+  for (int pump = 1; pump <= 2; ++pump) {
+    bool handled = false;
+    QTimer::singleShot(0, form.get(), [&] { handled = true; });
+    form->RepaintAndHandleMessages();
+    QVERIFY(handled);
+    QCOMPARE(paints.Count, pump);
+  }
 }
 
 void MainFormTest::cancelledSaveDialog() {

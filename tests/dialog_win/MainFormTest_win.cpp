@@ -274,16 +274,60 @@ TEST_F(MainFormTest, KeyboardAloneRunsTheAnalysis) {
   EXPECT_EQ(Boxes.size(), 1u);
 }
 
-TEST_F(MainFormTest, EnableControlsLeavesTheStatusBar) {
+TEST_F(MainFormTest, EachRunControlIsItsOwnWindowAndNeverTheStatusBar) {
   TMainForm& form = NewForm();
-  const HWND controls[] = {form.m_DirListBox.Handle(), form.m_DrvCmb.Handle(), form.m_AnalysisBtn,
-                           form.m_ExitBtn, form.m_CSVQuotedCmbBox, form.m_CSVPauseCmbBox, form.m_AboutButton,
-                           form.m_OutOrderListBox, form.m_DateCheckBox};
-  for (bool enabled : {false, true}) {
-    form.EnableControls(enabled);
-    for (HWND control : controls) EXPECT_EQ(IsWindowEnabled(control) != FALSE, enabled);
+  const std::pair<TRunControl, HWND> controls[] = {
+      {TRunControl::DirList, form.m_DirListBox.Handle()}, {TRunControl::Drive, form.m_DrvCmb.Handle()},
+      {TRunControl::Analysis, form.m_AnalysisBtn},        {TRunControl::Exit, form.m_ExitBtn},
+      {TRunControl::Quoted, form.m_CSVQuotedCmbBox},      {TRunControl::Pause, form.m_CSVPauseCmbBox},
+      {TRunControl::About, form.m_AboutButton},           {TRunControl::OrderList, form.m_OutOrderListBox},
+      {TRunControl::Date, form.m_DateCheckBox}};
+  for (const auto& [control, window] : controls) {
+    SCOPED_TRACE(static_cast<int>(control));
+    form.EnableControl(control, false);
+    for (const auto& [other, otherWindow] : controls)
+      EXPECT_EQ(IsWindowEnabled(otherWindow) != FALSE, other != control);
     EXPECT_TRUE(IsWindowEnabled(form.m_StatusBar));
+    form.EnableControl(control, true);
+    EXPECT_TRUE(IsWindowEnabled(window));
   }
+}
+
+// How many pixels of colour the folder list holds as it draws itself now.
+int PixelsOfColour(HWND list, COLORREF colour) {
+  RECT client{};
+  GetClientRect(list, &client);
+  const HDC screen = GetDC(list);
+  const HDC memory = CreateCompatibleDC(screen);
+  const TGdiHandle<HBITMAP> bitmap(CreateCompatibleBitmap(screen, client.right, client.bottom));
+  const HGDIOBJ old = SelectObject(memory, bitmap.Get());
+  // A colour the list never draws, where it draws nothing.
+  const TGdiHandle<HBRUSH> unused(CreateSolidBrush(RGB(255, 0, 255)));
+  FillRect(memory, &client, unused.Get());
+  SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+  int count = 0;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) count += GetPixel(memory, x, y) == colour ? 1 : 0;
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(list, screen);
+  return count;
+}
+
+TEST_F(MainFormTest, FolderListIsGreyedWhileDisabled) {
+  TMainForm& form = NewForm();
+  const HWND list = form.m_DirListBox.Handle();
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), text = GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF openFolder = RGB(255, 230, 140);
+  ASSERT_GT(PixelsOfColour(list, highlight), 0) << "the current folder is selected";
+  ASSERT_GT(PixelsOfColour(list, openFolder), 0);
+  form.EnableControl(TRunControl::DirList, false);
+  EXPECT_EQ(PixelsOfColour(list, highlight), 0);
+  EXPECT_EQ(PixelsOfColour(list, text), 0);
+  EXPECT_EQ(PixelsOfColour(list, openFolder), 0);
+  EXPECT_GT(PixelsOfColour(list, GetSysColor(COLOR_GRAYTEXT)), 0);
+  form.EnableControl(TRunControl::DirList, true);
+  EXPECT_GT(PixelsOfColour(list, highlight), 0);
 }
 
 TEST_F(MainFormTest, DropsInTheOrderList) {
@@ -419,6 +463,29 @@ TEST_F(MainFormTest, WholeRunWritesTheSampleOutput) {
   EXPECT_EQ(Boxes.size(), 1u) << "a cancelled save dialog shows nothing";
 }
 
+TEST_F(MainFormTest, SaveDialogShowsTheCoresTexts) {
+  TMainForm& form = NewForm();
+  std::wstring title, extension;
+  std::vector<std::wstring> filter; // names and patterns
+  DWORD filterIndex = 0, flags = 0;
+  form.RunSaveDialog = [&](OPENFILENAMEW& dialog) {
+    title = dialog.lpstrTitle;
+    extension = dialog.lpstrDefExt;
+    for (const wchar_t* entry = dialog.lpstrFilter; *entry != L'\0'; entry += wcslen(entry) + 1) filter.emplace_back(entry);
+    filterIndex = dialog.nFilterIndex;
+    flags = dialog.Flags;
+    return FALSE;
+  };
+  form.OnAnalysisExecute();
+  EXPECT_EQ(title, L"\u89E3\u6790\u7D50\u679C\u306E\u4FDD\u5B58\u30D5\u30A1\u30A4\u30EB\u6307\u5B9A"); // 解析結果の保存ファイル指定
+  EXPECT_EQ(filter, (std::vector<std::wstring>{L"CSV \u30D5\u30A1\u30A4\u30EB", L"*.csv",
+                                               L"\u5168\u3066\u306E\u30D5\u30A1\u30A4\u30EB", L"*.*"}));
+  EXPECT_EQ(filterIndex, 1u);
+  EXPECT_EQ(extension, L"csv");
+  const DWORD asked = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_HIDEREADONLY;
+  EXPECT_EQ(flags & asked, asked);
+}
+
 TEST_F(MainFormTest, StatisticsButtonOpensTheReport) {
   TMainForm& form = NewForm();
   ASSERT_TRUE(form.m_DirListBox.SetDirectory(std::string(BRELM_EXAMPLES_DIR) + "/results"));
@@ -440,6 +507,7 @@ struct TCompletionPress {
   WPARAM Key = 0;
   bool Found = false;
   int Ticks = 0;
+  RECT Box{}; // where the box was shown
 };
 TCompletionPress* CompletionPress = nullptr;
 
@@ -466,6 +534,7 @@ void CALLBACK PressCompletionButton(HWND, UINT, UINT_PTR timer, DWORD) {
     return;
   }
   KillTimer(nullptr, timer);
+  GetWindowRect(box, &CompletionPress->Box);
   if (CompletionPress->Caption.empty()) {
     CompletionPress->Found = true;
     // A whole key press, down and up, to the control with the focus.
@@ -502,6 +571,10 @@ TEST_F(MainFormTest, CompletionBoxAnswersWithTheButtonPressed) {
   };
   TMainForm form; // with the real task dialog
   form.Show();
+  // Away from the screen's middle, where a box placed on the screen would stand too.
+  SetWindowPos(form.Handle(), nullptr, 150, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT window{};
+  GetWindowRect(form.Handle(), &window);
   for (const TCase& c : cases) {
     SCOPED_TRACE(WideToNative(c.Caption) + " " + std::to_string(c.Key));
     // Keys left over from earlier tests would answer the box before the timer does.
@@ -512,6 +585,9 @@ TEST_F(MainFormTest, CompletionBoxAnswersWithTheButtonPressed) {
     SetTimer(nullptr, 0, 100, PressCompletionButton);
     EXPECT_EQ(form.ShowCompletion(Cp932ToUtf8(cp932::DialogCaption), Cp932ToUtf8(cp932::AnalysisFinished)), c.Expected);
     EXPECT_TRUE(press.Found);
+    // Centred on the main window.
+    EXPECT_NEAR(press.Box.left + press.Box.right, window.left + window.right, 2);
+    EXPECT_NEAR(press.Box.top + press.Box.bottom, window.top + window.bottom, 2);
     CompletionPress = nullptr;
   }
 }

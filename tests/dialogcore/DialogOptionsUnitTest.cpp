@@ -45,6 +45,17 @@ TEST(DialogOptions, QuoteIndex) {
   }
 }
 
+// What both dialogs show at start, before any settings are read.
+TEST(DialogOptions, StartState) {
+  const TDialogState start;
+  EXPECT_EQ(start.Dir, "");
+  EXPECT_EQ(start.Pause, 1);  // comma
+  EXPECT_EQ(start.Quoted, 1); // double quote
+  EXPECT_EQ(start.SaveDir, "");
+  EXPECT_FALSE(start.OutDate);
+  EXPECT_EQ(start.ColumnOrder, ColumnNames());
+}
+
 TEST(DialogOptions, AnalysisOptionsFromTheState) {
   TDialogState state;
   state.Dir = "results";

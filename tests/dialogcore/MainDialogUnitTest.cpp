@@ -3,12 +3,13 @@
 // loaded at creation and saved at closing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-
 #include <filesystem>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "../analysis/ResultFileFixtures.h"
+#include "../platform/EnvironmentValue.h"
 #include "../platform/RecordingDesktop.h"
 #include "IniFile.h"
 #include "MainDialogUnit.h"
@@ -46,14 +47,18 @@ public:
   std::string SaveProposed; // the name it last proposed
   const TMainDialog* Dialog = nullptr;
   bool RunningWhileDisabled = false;
+  std::function<void()> OnMessages; // what the user does while the run handles messages
 
-  void EnableControls(bool enabled) override {
+  // One entry for all the controls: the order is the run view's, tested on its own.
+  void EnableControl(TRunControl control, bool enabled) override {
+    if (control != RunControlOrder.front()) return;
     Calls.push_back(enabled ? "enable" : "disable");
     if (!enabled) RunningWhileDisabled = Dialog != nullptr && Dialog->Running();
   }
-  void ShowStatus(const std::string& text) override { Calls.push_back("status " + text); }
-  void PumpMessages() override {}
-  void PlayBeep() override { Calls.push_back("beep"); }
+  void SetStatusText(const std::string& text) override { Calls.push_back("status " + text); }
+  void RepaintAndHandleMessages() override {
+    if (OnMessages) OnMessages();
+  }
   TDialogState ReadState() const override { return State; }
   void ApplyState(const TDialogState& state) override {
     Calls.push_back("apply");
@@ -129,7 +134,9 @@ TEST_F(MainDialog, WholeRunWritesTheFileAndShowsTheCompletionMessage) {
   ASSERT_GE(View.Calls.size(), 5u);
   EXPECT_EQ(View.Calls[0], "save dialog");
   EXPECT_EQ(View.Calls[1], "disable");
-  EXPECT_EQ(View.Calls[View.Calls.size() - 3], "beep");
+  EXPECT_EQ(View.Calls[View.Calls.size() - 3].rfind("status ", 0), 0u) << "the final status text stays";
+  // One beep for the event whose opener has no status, one at the end.
+  EXPECT_EQ(Desktop.Calls, (std::vector<std::string>{"beep", "beep"}));
   EXPECT_EQ(View.Calls[View.Calls.size() - 2], "completion");
   EXPECT_EQ(View.Calls.back(), "enable");
   EXPECT_TRUE(View.RunningWhileDisabled);
@@ -138,34 +145,15 @@ TEST_F(MainDialog, WholeRunWritesTheFileAndShowsTheCompletionMessage) {
   EXPECT_TRUE(Desktop.Files.empty());
 }
 
-// Points the user's cache folder into the test's folder for the test's lifetime, through the
-// variable that names it on each system.
-class TCacheHome {
-public:
-  explicit TCacheHome(const std::string& folder) {
-    if (const char* old = std::getenv(Variable)) Saved = old;
-    Set(folder.c_str());
-  }
-  ~TCacheHome() { Set(Saved ? Saved->c_str() : nullptr); }
-  TCacheHome(const TCacheHome&) = delete;
-  TCacheHome& operator=(const TCacheHome&) = delete;
-
-private:
+// The variable that names the user's cache folder on each system.
 #ifdef _WIN32
-  static constexpr const char* Variable = "LOCALAPPDATA";
-  static void Set(const char* value) { _putenv_s(Variable, value != nullptr ? value : ""); }
+constexpr const char* CacheVariable = "LOCALAPPDATA";
 #else
-  static constexpr const char* Variable = "XDG_CACHE_HOME";
-  static void Set(const char* value) {
-    if (value != nullptr) setenv(Variable, value, 1);
-    else unsetenv(Variable);
-  }
+constexpr const char* CacheVariable = "XDG_CACHE_HOME";
 #endif
-  std::optional<std::string> Saved;
-};
 
 TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
-  const TCacheHome cache(Dir / "cache");
+  const fx::TEnvironmentValue cache(CacheVariable, Dir / "cache");
   View.SaveAs = Dir / "out.csv";
   View.Choice = TCompletionChoice::ShowStatistics;
   const std::string needle = Cp932ToUtf8(fx::Needle), pebbles = Cp932ToUtf8(fx::Pebbles);
@@ -194,7 +182,7 @@ TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
 TEST_F(MainDialog, ReportThatCannotBeWrittenIsAnError) {
   // A file stands where the program's cache folder should be.
   fx::WriteBytes(Dir / "brelm-unlock", "");
-  const TCacheHome cache(Dir.Path().string());
+  const fx::TEnvironmentValue cache(CacheVariable, Dir.Path().string());
   fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
   View.SaveAs = Dir / "out.csv";
   View.Choice = TCompletionChoice::ShowStatistics;
@@ -210,7 +198,7 @@ TEST_F(MainDialog, ReportThatCannotBeWrittenIsAnError) {
 }
 
 TEST_F(MainDialog, ReportThatNoProgramOpensIsAnErrorNamingIt) {
-  const TCacheHome cache(Dir / "cache");
+  const fx::TEnvironmentValue cache(CacheVariable, Dir / "cache");
   Desktop.OpensFiles = false;
   fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
   View.SaveAs = Dir / "out.csv";
@@ -353,6 +341,42 @@ TEST_F(MainDialog, SettingsLoadedAtCreationAndSavedAtClosing) {
   // Closed without a confirmed save dialog, the saved folder is empty.
   dialog.FormClose();
   EXPECT_EQ(TIniFile(IniFileName).ReadString("BASIC", "SAVE_DIR", "-"), "");
+}
+
+TEST_F(MainDialog, ClosingIsRefusedDuringARunThenSavesTheSettings) {
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  View.SaveAs = Dir / "out.csv";
+  std::vector<bool> closed;
+  View.OnMessages = [&] { closed.push_back(Dialog.Close()); };
+  Dialog.OnAnalysisExecute();
+  ASSERT_FALSE(closed.empty());
+  EXPECT_EQ(closed, std::vector<bool>(closed.size(), false));
+  EXPECT_FALSE(std::filesystem::exists(IniFileName)) << "nothing saved during the run";
+  ASSERT_EQ(View.Messages.size(), 1u);
+  EXPECT_EQ(View.Messages[0].Box, TBox::Completion);
+
+  View.OnMessages = nullptr;
+  EXPECT_TRUE(Dialog.Close());
+  EXPECT_EQ(TIniFile(IniFileName).ReadString("BASIC", "DIR", "-"), NativeToCp932(Results));
+}
+
+TEST_F(MainDialog, ReadOnlySettingsFileIsKeptAndNamedInTheBox) {
+  fx::WriteBytes(IniFileName, "[BASIC]\r\nOUT_DATE=1\r\n");
+  namespace fs = std::filesystem;
+  const fs::path file = fx::PathOf(IniFileName);
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+#ifndef _WIN32
+  if (::geteuid() == 0) GTEST_SKIP() << "root replaces read-only files";
+#endif
+  Dialog.FormCreate();
+  EXPECT_TRUE(View.State.OutDate) << "read all the same";
+  Dialog.FormClose();
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(View.Messages.size(), 1u);
+  EXPECT_EQ(View.Messages[0].Box, TBox::Error);
+  EXPECT_EQ(View.Messages[0].Text, NativeToCp932(IniFileName) + std::string(CannotWrite));
+  EXPECT_EQ(fx::ReadBytes(IniFileName), "[BASIC]\r\nOUT_DATE=1\r\n");
 }
 
 TEST_F(MainDialog, SettingsThatCannotBeWritten) {

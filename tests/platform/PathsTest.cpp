@@ -1,12 +1,12 @@
 // Where a path's last component starts and how folders and names join: each system's own
-// separators. Where the user's cache folder is.
+// separators. Where the user's settings and cache folders are.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "../analysis/ResultFileFixtures.h"
+#include "../platform/EnvironmentValue.h"
 #include "FileSystem.h"
 #include "Paths.h"
 
@@ -58,26 +58,6 @@ TEST(PathsTest, UserCacheFolderIsTheLocalOne) {
   EXPECT_NE(folder, UserSettingsFolder());
 }
 #else
-// Sets an environment variable (nullopt: removes it) for the object's lifetime.
-class TEnvironmentValue {
-public:
-  TEnvironmentValue(const char* name, const std::optional<std::string>& value) : Name(name) {
-    if (const char* old = std::getenv(name)) Saved = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~TEnvironmentValue() {
-    if (Saved) setenv(Name, Saved->c_str(), 1);
-    else unsetenv(Name);
-  }
-  TEnvironmentValue(const TEnvironmentValue&) = delete;
-  TEnvironmentValue& operator=(const TEnvironmentValue&) = delete;
-
-private:
-  const char* Name;
-  std::optional<std::string> Saved;
-};
-
 TEST(PathsTest, UserCacheFolderFollowsTheXdgRules) {
   const fx::TTempDir dir;
   const std::string xdg = dir / "xdg", home = dir / "home";
@@ -95,12 +75,35 @@ TEST(PathsTest, UserCacheFolderFollowsTheXdgRules) {
   std::filesystem::create_directory(home);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TEnvironmentValue cache("XDG_CACHE_HOME", c.XdgCacheHome), homeValue("HOME", c.Home);
+    const fx::TEnvironmentValue cache("XDG_CACHE_HOME", c.XdgCacheHome), homeValue("HOME", c.Home);
     EXPECT_EQ(UserCacheFolder(), c.Expected);
     // Created when missing, the base folder too.
     if (!c.Expected.empty()) {
       EXPECT_TRUE(IsFolder(c.Expected));
     }
+  }
+}
+
+TEST(PathsTest, UserSettingsFolderFollowsTheXdgRules) {
+  const fx::TTempDir dir;
+  const std::string xdg = dir / "xdg", home = dir / "home";
+  struct TCase {
+    const char* Name;
+    std::optional<std::string> XdgConfigHome, Home;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"XDG_CONFIG_HOME set", xdg, home, xdg},
+      {"XDG_CONFIG_HOME unset", std::nullopt, home, home + "/.config"},
+      {"relative XDG_CONFIG_HOME is ignored", std::string("relative/config"), home, home + "/.config"},
+      {"no home either", std::nullopt, std::nullopt, ""},
+  };
+  std::filesystem::create_directory(home);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fx::TEnvironmentValue config("XDG_CONFIG_HOME", c.XdgConfigHome), homeValue("HOME", c.Home);
+    EXPECT_EQ(UserSettingsFolder(), c.Expected);
+    if (!c.Expected.empty()) EXPECT_TRUE(IsFolder(c.Expected));
   }
 }
 #endif
