@@ -396,6 +396,7 @@ private:
 
 // Room left at the end of a file for its sections and footer.
 constexpr std::size_t TailBytes = 6000;
+constexpr int SmallestSparseFile = 30 * 1000;
 
 } // namespace
 
@@ -417,12 +418,31 @@ std::string GenerateResultFile(const TCorpusOptions& options, int index, TCorpus
   TRandom random(seed + 1); // the file's shape: line lengths, notices, guests
   writer.Header(index);
   writer.DateLine();
-  const std::size_t narrativeEnd = options.FileBytes > TailBytes ? options.FileBytes - TailBytes : 0;
-  do {
-    writer.BattleLine(static_cast<std::size_t>(random.Between(500, 8000)));
-    writer.EventLine(options.EventLineBytes != 0 ? options.EventLineBytes
-                                                 : static_cast<std::size_t>(random.Between(1000, 9000)));
-  } while (writer.Size() < narrativeEnd);
+  if (options.Shape == TCorpusShape::Dense) {
+    const std::size_t narrativeEnd = options.FileBytes > TailBytes ? options.FileBytes - TailBytes : 0;
+    do {
+      writer.BattleLine(static_cast<std::size_t>(random.Between(500, 8000)));
+      writer.EventLine(options.EventLineBytes != 0 ? options.EventLineBytes
+                                                   : static_cast<std::size_t>(random.Between(1000, 9000)));
+    } while (writer.Size() < narrativeEnd);
+  } else {
+    // Short lines of narrative, and one to ten events, each on a line of its own, at places
+    // spread over the file.
+    const int largest = static_cast<int>(std::max<std::size_t>(options.FileBytes, SmallestSparseFile));
+    const auto narrativeEnd = static_cast<std::size_t>(random.Between(SmallestSparseFile, largest)) - TailBytes;
+    std::vector<std::size_t> eventsAt(static_cast<std::size_t>(random.Between(1, 10)));
+    for (std::size_t& at : eventsAt) at = static_cast<std::size_t>(random.Between(0, static_cast<int>(narrativeEnd)));
+    std::sort(eventsAt.begin(), eventsAt.end());
+    std::size_t nextEvent = 0;
+    while (writer.Size() < narrativeEnd || nextEvent < eventsAt.size()) {
+      if (nextEvent < eventsAt.size() && writer.Size() >= eventsAt[nextEvent]) {
+        writer.EventLine(1);
+        ++nextEvent;
+      } else {
+        writer.BattleLine(static_cast<std::size_t>(random.Between(20, 150)));
+      }
+    }
+  }
 
   // The scan ignores everything after an invitation, so it comes after the narrative: every
   // event is still taken and the statistics hold.

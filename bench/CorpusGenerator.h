@@ -1,6 +1,6 @@
-// Synthetic result files for the benchmarks: CP932 HTML shaped like the game's own, with long
-// narrative lines full of chest-opening events, a calendar date, status sections and, in some
-// files, a party invitation. Every byte follows from the seed, so two runs measure the same
+// Synthetic result files for the benchmarks: CP932 HTML shaped like the game's own, with
+// narrative and chest-opening events (see TCorpusShape), a calendar date, status sections and,
+// in some files, a party invitation. Every byte follows from the seed, so two runs measure the same
 // input. The statistics say what the engine should find, so a benchmark can check its result.
 #pragma once
 
@@ -8,11 +8,16 @@
 #include <cstdint>
 #include <string>
 
+// Dense: long lines of events between long battle lines, an event every few hundred bytes.
+// Sparse: a player's folder, mostly short lines of narrative and markup, and a few events.
+enum class TCorpusShape { Dense, Sparse };
+
 struct TCorpusOptions {
   std::uint64_t Seed = 1;
   int FileCount = 2000;
-  std::size_t FileBytes = 500 * 1000; // each file is about this long
-  std::size_t EventLineBytes = 0;     // 0: event lines of a few kilobytes; else each about this long
+  TCorpusShape Shape = TCorpusShape::Dense;
+  std::size_t FileBytes = 500 * 1000; // dense: each file is about this long; sparse: at most
+  std::size_t EventLineBytes = 0;     // dense: 0, event lines of a few kilobytes; else each about this long
 };
 
 struct TCorpusStats {

@@ -2,6 +2,8 @@
 // wrote as key=value pairs, which run-benchmarks.sh keeps beside the corpus.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <map>
+#include <string>
 
 #include "CorpusGenerator.h"
 
@@ -12,7 +14,12 @@ int main(int argc, char** argv) {
   app.add_option("OUTPUT_DIR", dir, "Folder to write into (created when missing)")->required();
   app.add_option("--seed", options.Seed, "Seed of every random choice")->capture_default_str();
   app.add_option("--files", options.FileCount, "Number of files")->capture_default_str()->check(CLI::PositiveNumber);
-  app.add_option("--file-bytes", options.FileBytes, "Approximate size of each file")->capture_default_str();
+  app.add_option("--shape", options.Shape, "dense: lines full of events; sparse: short narrative lines, 1 to 10 events a file")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, TCorpusShape>{{"dense", TCorpusShape::Dense},
+                                                                             {"sparse", TCorpusShape::Sparse}}))
+      ->default_str("dense");
+  app.add_option("--file-bytes", options.FileBytes, "Approximate size of each file (sparse: the largest size)")
+      ->capture_default_str();
   app.add_option("--event-line-bytes", options.EventLineBytes,
                  "Approximate length of every line of events (0: a few kilobytes, varied)")
       ->capture_default_str();

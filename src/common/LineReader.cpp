@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BrelmErrors.h"
+#include "ShiftJis.h"
 
 namespace {
 
@@ -40,13 +41,59 @@ struct TLineEnds {
   std::size_t CarriageReturns = 0;
 };
 
-// One pass, which the compiler turns into vector code: no line is visited on its own.
-TLineEnds CountLineEnds(std::string_view text) {
-  TLineEnds ends;
+void CountLineEndsOneByOne(std::string_view text, TLineEnds& ends) {
   for (const char c : text) {
     ends.LineFeeds += c == '\n';
     ends.CarriageReturns += c == '\r';
   }
+}
+
+#if defined(SJIS_AVX2_SCANS)
+// Thirty-two bytes at a time: each lane counts up to 255 blocks in a byte, then the lanes are
+// summed. Returns where it stopped.
+[[gnu::target("avx2")]] std::size_t CountLineEndsBy32(std::string_view text, TLineEnds& ends) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r'), zero = _mm256_setzero_si256();
+  std::size_t at = 0;
+  while (text.size() - at >= 32) {
+    __m256i lineFeeds = zero, carriageReturns = zero;
+    for (int blocks = 0; blocks < 255 && text.size() - at >= 32; ++blocks, at += 32) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at));
+      lineFeeds = _mm256_sub_epi8(lineFeeds, _mm256_cmpeq_epi8(bytes, lf));
+      carriageReturns = _mm256_sub_epi8(carriageReturns, _mm256_cmpeq_epi8(bytes, cr));
+    }
+    alignas(32) std::uint64_t sums[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), _mm256_sad_epu8(lineFeeds, zero));
+    ends.LineFeeds += sums[0] + sums[1] + sums[2] + sums[3];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), _mm256_sad_epu8(carriageReturns, zero));
+    ends.CarriageReturns += sums[0] + sums[1] + sums[2] + sums[3];
+  }
+  return at;
+}
+#endif
+
+// One pass over the bytes in vector code: no line is visited on its own.
+TLineEnds CountLineEnds(std::string_view text) {
+  TLineEnds ends;
+  std::size_t at = 0;
+#if defined(SJIS_AVX2_SCANS)
+  if (sjis::detail::UseAvx2) at = CountLineEndsBy32(text, ends);
+#endif
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  while (text.size() - at >= 16) {
+    __m128i lineFeeds = zero, carriageReturns = zero;
+    for (int blocks = 0; blocks < 255 && text.size() - at >= 16; ++blocks, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      lineFeeds = _mm_sub_epi8(lineFeeds, _mm_cmpeq_epi8(bytes, lf));
+      carriageReturns = _mm_sub_epi8(carriageReturns, _mm_cmpeq_epi8(bytes, cr));
+    }
+    const __m128i lineFeedSums = _mm_sad_epu8(lineFeeds, zero), carriageReturnSums = _mm_sad_epu8(carriageReturns, zero);
+    ends.LineFeeds += static_cast<std::size_t>(_mm_extract_epi16(lineFeedSums, 0) + _mm_extract_epi16(lineFeedSums, 4));
+    ends.CarriageReturns +=
+        static_cast<std::size_t>(_mm_extract_epi16(carriageReturnSums, 0) + _mm_extract_epi16(carriageReturnSums, 4));
+  }
+#endif
+  CountLineEndsOneByOne(text.substr(at), ends);
   return ends;
 }
 
