@@ -1,6 +1,7 @@
 // The whole run with the real dialog as its progress, against the same run with a progress
-// that does nothing: the dialog's status texts, repaints and event handling may cost at most
-// a fifth more. The dialog beeps through the real desktop services, as the program does. Run on
+// that does nothing, on a dense corpus and on a sparse one, whose files pass at once between
+// few events: the dialog's status texts, repaints and event handling may cost at most a fifth
+// more. The dialog beeps through the real desktop services, as the program does. Run on
 // the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +23,8 @@
 
 namespace {
 
-constexpr std::uint64_t WantedEvents = 100'000;
+constexpr std::uint64_t WantedDenseEvents = 100'000;
+constexpr int SparseFiles = 600;
 constexpr int Rounds = 5;
 constexpr double AllowedRatio = 1.2;
 
@@ -46,24 +48,36 @@ class DialogBench : public QObject {
   Q_OBJECT
 
 private slots:
+  void runThroughDialog_data();
   void runThroughDialog();
 };
 
+void DialogBench::runThroughDialog_data() {
+  QTest::addColumn<bool>("sparse");
+  QTest::newRow("dense") << false;
+  QTest::newRow("sparse") << true;
+}
+
 void DialogBench::runThroughDialog() {
+  QFETCH(bool, sparse);
+  const TCorpusShape shape = sparse ? TCorpusShape::Sparse : TCorpusShape::Dense;
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const std::string root = dir.path().toStdString();
   IniFileName = root + "/brelm-unlock.Ini";
 
-  // Files of the usual size, as many as it takes for the wanted number of events.
+  // Dense: files of the usual size, as many as it takes for the wanted number of events.
   TCorpusOptions corpus;
+  corpus.Shape = shape;
   corpus.FileBytes = 500'000;
-  corpus.FileCount = 1;
-  TCorpusStats sample;
-  GenerateResultFile(corpus, 0, sample);
-  corpus.FileCount = static_cast<int>((WantedEvents + sample.Events - 1) / sample.Events);
+  corpus.FileCount = SparseFiles;
+  if (shape == TCorpusShape::Dense) {
+    corpus.FileCount = 1;
+    TCorpusStats sample;
+    GenerateResultFile(corpus, 0, sample);
+    corpus.FileCount = static_cast<int>((WantedDenseEvents + sample.Events - 1) / sample.Events);
+  }
   const TCorpusStats stats = WriteCorpus(root + "/results", corpus);
-  QVERIFY(stats.Events >= WantedEvents);
 
   TFreedesktopServices desktop;
   SetDesktopServices(&desktop);
@@ -92,13 +106,13 @@ void DialogBench::runThroughDialog() {
     options.OutputFile = root + "/dialog.csv";
     paints.Paints = 0;
     timer.start();
-    RunAnalysis(options, form);
+    RunAnalysis(options, form.RunProgress());
     const double elapsed = Seconds(timer);
     if (elapsed < dialog) {
       dialog = elapsed;
       paintsPerRun = paints.Paints;
     }
-    form.EnableControls(true);
+    form.RunProgress().EnableControls(true);
   }
 
   // The dialog's run wrote the same file, and its last text reached the status bar.

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# Times brelm-unlock-cli over a synthetic corpus of result files, on every core and on one
-# thread, against grep, ripgrep and cat on the same files, measures its peak memory (also with
-# the disarm statistics, over a tenth of the corpus once and ten times over), checks that a line
-# twice as long takes about twice the time, that listing 100,000 files takes at most twelve times
-# as long as 10,000, and times a run through the dialog. The corpus is
-# generated once and kept in the build folder; the page cache is warmed before every timed run.
-# Each figure is the best of several runs; the runs of the CLI and of ripgrep take turns.
+# Times brelm-unlock-cli on two synthetic corpora of result files, each on every core and on one
+# thread, against grep, ripgrep and cat on the same files: a dense one (long lines full of chest
+# events) and a sparse one shaped like a player's folder (short lines of narrative, one to ten
+# events a file). It measures its peak memory (also with the disarm statistics, over a tenth of
+# the dense corpus once and ten times over), checks that a line twice as long takes about twice
+# the time, that listing 100,000 files takes at most twelve times as long as 10,000, and times a
+# run through the dialog. The corpora are generated once and kept in the build folder; the page
+# cache is warmed before every timed run. Each figure is the best of several runs; the runs of
+# the CLI and of ripgrep take turns. A target holds only when it holds on both corpora.
 #
-#   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--runs N] [--seed N] [--jobs N]
-#                           [--build-dir DIR] [--baseline CLI]
+#   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--sparse-files N] [--runs N] [--seed N]
+#                           [--jobs N] [--build-dir DIR] [--baseline CLI]
 #
-# The defaults make about 1 GB (2,000 files of 500 kB) and need about 1.1 GB of disk; use
-# --files 200 for a quick run. --jobs is the CLI's number of threads (default: one per core).
-# --baseline times another build of the CLI, such as an earlier release, against --jobs 1.
-# Not part of the test suite.
+# The dense defaults make about 1 GB (2,000 files of 500 kB), the sparse ones about 150 MB (600
+# files of 30 to 500 kB); use --files 200 --sparse-files 60 for a quick run. --jobs is the CLI's
+# number of threads (default: one per core). --baseline times another build of the CLI, such as
+# an earlier release, against --jobs 1. Not part of the test suite.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 files=2000
 file_bytes=500000
+sparse_files=600
 runs=3
 seed=1
 build="$root/build/release"
@@ -26,11 +29,12 @@ build="$root/build/release"
 jobs=$(nproc)
 baseline=""
 
-usage() { sed -n '8,15s/^# \{0,1\}//p' "$0"; exit "$1"; }
+usage() { sed -n '13,20s/^# \{0,1\}//p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --files) files=$2; shift 2 ;;
     --file-bytes) file_bytes=$2; shift 2 ;;
+    --sparse-files) sparse_files=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
@@ -80,6 +84,8 @@ corpus="$cache/${files}x${file_bytes}-seed$seed"
 info=$(generate "$corpus" --seed "$seed" --files "$files" --file-bytes "$file_bytes")
 tenth=$(generate "$cache/$((files / 10))x${file_bytes}-seed$seed" --seed "$seed" --files $((files / 10)) \
   --file-bytes "$file_bytes")
+sparse="$cache/sparse-${sparse_files}-seed$seed"
+sparse_info=$(generate "$sparse" --seed "$seed" --shape sparse --files "$sparse_files")
 line10=$(generate "$cache/line-10MB" --seed "$seed" --files 1 --file-bytes 10000000 --event-line-bytes 10000000)
 line20=$(generate "$cache/line-20MB" --seed "$seed" --files 1 --file-bytes 20000000 --event-line-bytes 20000000)
 
@@ -89,7 +95,7 @@ trap 'rm -rf "$scratch"' EXIT
 # warm: reads the files that the runs read, so that each run finds them in the page cache. A virtual
 # machine may hand the pages that go unread for a few seconds back to its host (the one this was
 # written on does, through DAMON), and a run would then wait for the disk.
-warm() { LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* "$cache"/line-*/rep_* >"$scratch/warm.out" || true; }
+warm() { LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* "$sparse"/rep_* "$cache"/line-*/rep_* >"$scratch/warm.out" || true; }
 
 # measure NAME COMMAND...: runs the command once and keeps, for NAME, the best wall time with the
 # user + system seconds of that run (wall_of, cpu_of) and the largest peak resident size in kB
@@ -125,33 +131,83 @@ best() {
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 verdict() { awk -v v="$1" -v t="$2" -v op="$3" 'BEGIN { ok = op == ">=" ? v >= t : v <= t; print ok ? "PASS" : "FAIL" }'; }
 
-bytes=$(value bytes "$info")
-events=$(value events "$info")
-longest=$(value longest_line "$info")
 marker=$(printf '\x95\xF3\x94\xA0\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB5\x82\xBD\x81B') # 宝箱を開けました。
 marker_utf8=$(printf '\xE5\xAE\x9D\xE7\xAE\xB1\xE3\x82\x92\xE9\x96\x8B\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82')
+limit() { calc "%.0f" "(64 * 1048576 + 3 * $1 * ($jobs + 1)) / 1024"; }
 
-echo "corpus: $corpus"
-echo "        $(value files "$info") files, $bytes bytes, $events events, longest line $longest bytes"
+# throughput SHAPE DIR INFO BASELINE_TARGET RG_TARGET GREP_TARGET: times the CLI on every core
+# and on one thread against ripgrep, grep and cat on one corpus, and prints the figures with the
+# ratios and their targets. The runs compared with each other take turns, round after round, so
+# that a change in the machine's speed touches them alike; each keeps its best round. ripgrep
+# transcodes the files to UTF-8 and searches them on every core; it only counts. grep counts
+# matching lines; its output goes to a file, since GNU grep stops at the first match when it
+# writes to /dev/null. LC_ALL=C: the files are CP932, a byte search is the task.
+throughput() {
+  local shape=$1 dir=$2 info=$3 base_target=$4 rg_target=$5 grep_target=$6 round
+  local bytes events longest out_lines
+  bytes=$(value bytes "$info")
+  events=$(value events "$info")
+  longest=$(value longest_line "$info")
+  echo
+  echo "$shape corpus: $dir"
+  echo "  $(value files "$info") files, $bytes bytes, $events events, longest line $longest bytes"
+  for ((round = 0; round < runs; round++)); do
+    measure "${shape}_cli" "$cli" --quiet --jobs "$jobs" "$dir" "$scratch/${shape}_cli.csv"
+    measure "${shape}_cli1" "$cli" --quiet --jobs 1 "$dir" "$scratch/${shape}_cli1.csv"
+    [ -z "$baseline" ] || measure "${shape}_base" "$baseline" --quiet "$dir" "$scratch/${shape}_base.csv"
+    measure "${shape}_rg" rg -E shift_jis -c -F "$marker_utf8" "$dir" >"$scratch/rg.out"
+  done
+  best $runs "${shape}_grep" env LC_ALL=C grep -c -F "$marker" "$dir"/rep_* >"$scratch/grep.out"
+  best $runs "${shape}_cat" cat "$dir"/rep_* >/dev/null
+  # For comparison only: in a UTF-8 locale grep also checks the encoding, and CP932 fails it.
+  best $runs "${shape}_grep_locale" grep -c -F "$marker" "$dir"/rep_* >"$scratch/grep.out"
 
-# The runs compared with each other take turns, round after round, so that a change in the
-# machine's speed touches them alike; each keeps its best round. ripgrep transcodes the files to
-# UTF-8 and searches them on every core; it only counts.
-for ((round = 0; round < runs; round++)); do
-  measure cli "$cli" --quiet --jobs "$jobs" "$corpus" "$scratch/cli.csv"
-  measure cli1 "$cli" --quiet --jobs 1 "$corpus" "$scratch/cli1.csv"
-  [ -z "$baseline" ] || measure base "$baseline" --quiet "$corpus" "$scratch/base.csv"
-  measure rg rg -E shift_jis -c -F "$marker_utf8" "$corpus" >"$scratch/rg.out"
-done
-cli_wall=${wall_of[cli]} cli_cpu=${cpu_of[cli]} cli_rss=${rss_of[cli]}
-cli1_wall=${wall_of[cli1]} cli1_cpu=${cpu_of[cli1]} cli1_rss=${rss_of[cli1]}
-rg_wall=${wall_of[rg]} rg_cpu=${cpu_of[rg]}
-out_lines=$(wc -l <"$scratch/cli.csv")
-cmp -s "$scratch/cli.csv" "$scratch/cli1.csv" || echo "WARNING: --jobs $jobs and --jobs 1 wrote different files"
-if [ -n "$baseline" ]; then
-  base_wall=${wall_of[base]}
-  cmp -s "$scratch/base.csv" "$scratch/cli1.csv" || echo "WARNING: the baseline and --jobs 1 wrote different files"
-fi
+  local cli_wall=${wall_of[${shape}_cli]} cli1_wall=${wall_of[${shape}_cli1]} rg_wall=${wall_of[${shape}_rg]}
+  local grep_wall=${wall_of[${shape}_grep]} cat_wall=${wall_of[${shape}_cat]} grepl_wall=${wall_of[${shape}_grep_locale]}
+  local cli_rss=${rss_of[${shape}_cli]}
+  out_lines=$(wc -l <"$scratch/${shape}_cli.csv")
+  cmp -s "$scratch/${shape}_cli.csv" "$scratch/${shape}_cli1.csv" ||
+    echo "  WARNING: --jobs $jobs and --jobs 1 wrote different files"
+  mbs() { calc "%.0f" "$bytes / $1 / 1e6"; }
+  echo "  best of $runs runs, wall seconds (user + system seconds in brackets):"
+  printf '    %-28s %7s s (%s)  %5s MB/s  peak %d kB\n' "brelm-unlock-cli --jobs $jobs" "$cli_wall" \
+    "${cpu_of[${shape}_cli]}" "$(mbs "$cli_wall")" "$cli_rss"
+  printf '    %-28s %7s s (%s)  %5s MB/s  peak %d kB\n' "brelm-unlock-cli --jobs 1" "$cli1_wall" \
+    "${cpu_of[${shape}_cli1]}" "$(mbs "$cli1_wall")" "${rss_of[${shape}_cli1]}"
+  printf '    %-28s %7s s (%s)  %5s MB/s\n' "rg -E shift_jis -c -F" "$rg_wall" "${cpu_of[${shape}_rg]}" "$(mbs "$rg_wall")"
+  printf '    %-28s %7s s (%s)  %5s MB/s\n' "grep -c -F (LC_ALL=C)" "$grep_wall" "${cpu_of[${shape}_grep]}" \
+    "$(mbs "$grep_wall")"
+  printf '    %-28s %7s s (%s)  %5s MB/s\n' "cat > /dev/null" "$cat_wall" "${cpu_of[${shape}_cat]}" "$(mbs "$cat_wall")"
+  printf '    %-28s %7s s (%s)  %5s MB/s\n' "grep -c -F ($locale_name)" "$grepl_wall" \
+    "${cpu_of[${shape}_grep_locale]}" "$(mbs "$grepl_wall")"
+  [ "$out_lines" -eq "$events" ] || echo "  WARNING: the CLI wrote $out_lines lines for $events generated events"
+
+  local vs_grep vs_rg vs_one
+  vs_grep=$(calc "%.2f" "$grep_wall / $cli_wall")
+  vs_rg=$(calc "%.2f" "$rg_wall / $cli_wall")
+  vs_one=$(calc "%.2f" "$cli1_wall / $cli_wall")
+  echo "  throughput ratios (CLI / other):"
+  echo "    CLI / grep: $vs_grep   target >= $grep_target: $(verdict "$vs_grep" "$grep_target" '>=')"
+  echo "    CLI / rg:   $vs_rg   target >= $rg_target: $(verdict "$vs_rg" "$rg_target" '>=')"
+  echo "    $jobs threads / one thread: $vs_one   target >= 1.7 on two cores: $(verdict "$vs_one" 1.7 '>=')"
+  if [ -n "$baseline" ]; then
+    local base_wall=${wall_of[${shape}_base]}
+    cmp -s "$scratch/${shape}_base.csv" "$scratch/${shape}_cli1.csv" ||
+      echo "    WARNING: the baseline and --jobs 1 wrote different files"
+    echo "    one thread / baseline: $(calc "%.2f" "$base_wall / $cli1_wall") ($cli1_wall s against $base_wall s," \
+      "taking turns, best of $runs)   target >= $base_target:" \
+      "$(verdict "$(calc "%.2f" "$base_wall / $cli1_wall")" "$base_target" '>=')"
+  fi
+  echo "    CLI / cat:  $(calc "%.2f" "$cat_wall / $cli_wall")"
+  echo "    CLI / grep ($locale_name): $(calc "%.2f" "$grepl_wall / $cli_wall")"
+  echo "  peak memory: $cli_rss kB, limit $(limit "$longest") kB: $(verdict "$cli_rss" "$(limit "$longest")" '<=')"
+}
+
+locale_name=$(locale charmap 2>/dev/null || echo unknown)
+throughput dense "$corpus" "$info" 1.5 1.5 0.35
+throughput sparse "$sparse" "$sparse_info" 2.0 2.0 0.5
+longest=$(value longest_line "$info")
+
 # The statistics keep one entry per trap type and opener, never the events: ten times the events
 # of the same openers must not take more memory. The tenth of the corpus is read once, then ten
 # times over through links to its files.
@@ -170,17 +226,6 @@ stats_once_rss=${rss_of[stats_once]}
 best 1 stats_tenfold "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/tenfold.html" "$tenfold" \
   "$scratch/stats_tenfold.csv" >/dev/null
 stats_tenfold_rss=${rss_of[stats_tenfold]}
-# grep counts matching lines; its output goes to a file, since GNU grep stops at the first
-# match when it writes to /dev/null. LC_ALL=C: the files are CP932, a byte search is the task.
-best $runs grep env LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* >"$scratch/grep.out"
-grep_wall=${wall_of[grep]} grep_cpu=${cpu_of[grep]}
-best $runs cat cat "$corpus"/rep_* >/dev/null
-cat_wall=${wall_of[cat]} cat_cpu=${cpu_of[cat]}
-# For comparison only: in a UTF-8 locale grep also checks the encoding, and CP932 fails it.
-locale_name=$(locale charmap 2>/dev/null || echo unknown)
-best $runs grep_locale grep -c -F "$marker" "$corpus"/rep_* >"$scratch/grep.out"
-grepl_wall=${wall_of[grep_locale]} grepl_cpu=${cpu_of[grep_locale]}
-
 # The long-line runs take well under a second each, so a few more of them even out the noise.
 line_runs=$((runs > 5 ? runs : 5))
 best $line_runs line10 "$cli" --quiet --jobs "$jobs" "$cache/line-10MB" "$scratch/line10.csv"
@@ -208,43 +253,15 @@ list10k_wall=${wall_of[list10k]} list100k_wall=${wall_of[list100k]}
 best 1 jobs1024 "$cli" --quiet --jobs 1024 "$corpus" "$scratch/jobs1024.csv"
 jobs1024_rss=${rss_of[jobs1024]}
 
-mbs() { calc "%.0f" "$bytes / $1 / 1e6"; }
-echo
-echo "best of $runs runs, wall seconds (user + system seconds in brackets):"
-printf '  %-28s %7s s (%s)  %5s MB/s  peak %d kB\n' "brelm-unlock-cli --jobs $jobs" "$cli_wall" "$cli_cpu" \
-  "$(mbs "$cli_wall")" "$cli_rss"
-printf '  %-28s %7s s (%s)  %5s MB/s  peak %d kB\n' "brelm-unlock-cli --jobs 1" "$cli1_wall" "$cli1_cpu" \
-  "$(mbs "$cli1_wall")" "$cli1_rss"
-printf '  %-28s %7s s (%s)  %5s MB/s\n' "rg -E shift_jis -c -F" "$rg_wall" "$rg_cpu" "$(mbs "$rg_wall")"
-printf '  %-28s %7s s (%s)  %5s MB/s\n' "grep -c -F (LC_ALL=C)" "$grep_wall" "$grep_cpu" "$(mbs "$grep_wall")"
-printf '  %-28s %7s s (%s)  %5s MB/s\n' "cat > /dev/null" "$cat_wall" "$cat_cpu" "$(mbs "$cat_wall")"
-printf '  %-28s %7s s (%s)  %5s MB/s\n' "grep -c -F ($locale_name)" "$grepl_wall" "$grepl_cpu" "$(mbs "$grepl_wall")"
-[ "$out_lines" -eq "$events" ] || echo "  WARNING: the CLI wrote $out_lines lines for $events generated events"
-
-vs_grep=$(calc "%.2f" "$grep_wall / $cli_wall")
-vs_rg=$(calc "%.2f" "$rg_wall / $cli_wall")
-vs_one=$(calc "%.2f" "$cli1_wall / $cli_wall")
-vs_cat=$(calc "%.2f" "$cat_wall / $cli_wall")
 linear=$(calc "%.2f" "$l20_wall / $l10_wall")
 linear_cpu=$(calc "%.2f" "$l20_cpu / $l10_cpu")
-limit() { calc "%.0f" "(64 * 1048576 + 3 * $1 * ($jobs + 1)) / 1024"; }
 echo
-echo "throughput ratios (CLI / other):"
-echo "  CLI / grep: $vs_grep   target >= 0.25: $(verdict "$vs_grep" 0.25 '>=')"
-echo "  CLI / rg:   $vs_rg   target >= 1.5: $(verdict "$vs_rg" 1.5 '>=')"
-echo "  $jobs threads / one thread: $vs_one   target >= 1.7 on two cores: $(verdict "$vs_one" 1.7 '>=')"
-[ -z "$baseline" ] ||
-  echo "  one thread / baseline: $(calc "%.2f" "$base_wall / $cli1_wall") ($cli1_wall s against $base_wall s," \
-    "taking turns, best of $runs)   target >= 1.5: $(verdict "$(calc "%.2f" "$base_wall / $cli1_wall")" 1.5 '>=')"
-echo "  CLI / cat:  $vs_cat"
-echo "  CLI / grep ($locale_name): $(calc "%.2f" "$grepl_wall / $cli_wall")"
 echo "linear time (one line of events, best of $line_runs runs):"
 echo "  20 MB line $l20_wall s, 10 MB line $l10_wall s: ratio $linear (CPU $linear_cpu)   target <= 2.2: $(verdict "$linear" 2.2 '<=')"
 list_ratio=$(calc "%.2f" "$list100k_wall / $list10k_wall")
 echo "listing (empty result files, best of $runs runs):"
 echo "  100,000 files $list100k_wall s, 10,000 files $list10k_wall s: ratio $list_ratio   target <= 12: $(verdict "$list_ratio" 12 '<=')"
 echo "peak memory (64 MB + 3 x the longest line x (threads + 1)):"
-echo "  corpus:     $cli_rss kB, limit $(limit "$longest") kB: $(verdict "$cli_rss" "$(limit "$longest")" '<=')"
 echo "  10 MB line: $l10_rss kB, limit $(limit "$l10_longest") kB: $(verdict "$l10_rss" "$(limit "$l10_longest")" '<=')"
 echo "  20 MB line: $l20_rss kB, limit $(limit "$l20_longest") kB: $(verdict "$l20_rss" "$(limit "$l20_longest")" '<=')"
 echo "  --jobs 1024: $jobs1024_rss kB, limit as for --jobs $jobs $(limit "$longest") kB: $(verdict "$jobs1024_rss" "$(limit "$longest")" '<=')"
@@ -256,7 +273,7 @@ echo "  with --summary --report: $stats_once_rss kB on $tenth_events events, $st
 # The run through the real dialog needs a build with the dialog (the release preset has it).
 if grep -q '^BRELM_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake --build "$build" --target brelm-dialog-bench >/dev/null
-  echo "the run through the dialog (100,000 events, best of 5):"
+  echo "the run through the dialog (dense: 100,000 events; sparse: 600 files; best of 5):"
   QT_QPA_PLATFORM=offscreen "$build/bench/brelm-dialog-bench" 2>&1 | sed -n 's/^QINFO *: [^)]*) /  /p'
 else
   echo "the run through the dialog: skipped, $build has no dialog (configure it with BRELM_BUILD_GUI=ON)"
