@@ -31,7 +31,6 @@ void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 }
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
-  setItemDelegate(new TListItemDelegate(16, this));
   setUniformItemSizes(true);
   connect(this, &QListWidget::itemDoubleClicked, this, &TDirectoryListBox::EnterItem);
   // A current folder that has gone leaves the root.

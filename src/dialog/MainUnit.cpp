@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <cstdlib>
 
 #include "AboutUnit.h"
 #include "FolderListUnit.h"
@@ -115,7 +116,7 @@ TMainForm::TMainForm(QWidget* parent)
   setObjectName(u"MainForm"_s);
   setWindowTitle(ApplicationTitle());
   setFont(FormFont());
-  setFixedSize(280, 350);
+  setFixedSize(DialogClientWidth, DialogClientHeight);
   CreateControls();
   FormCreate();
 }
@@ -130,10 +131,9 @@ QAction* TMainForm::AddAction(const QString& name, const QString& caption, void 
   return action;
 }
 
-QPushButton* TMainForm::AddButton(const QString& name, QAction* action, const QRect& geometry) {
+QPushButton* TMainForm::AddButton(const QString& name, QAction* action) {
   auto* button = new QPushButton(action->text(), this);
   button->setObjectName(name);
-  button->setGeometry(geometry);
   // Enter presses the focused button only: there is no default button.
   button->setAutoDefault(true);
   connect(button, &QPushButton::clicked, action, &QAction::trigger);
@@ -141,16 +141,6 @@ QPushButton* TMainForm::AddButton(const QString& name, QAction* action, const QR
 }
 
 void TMainForm::CreateControls() {
-  m_DirListBox = new TDirectoryListBox(this);
-  m_DirListBox->setObjectName(u"m_DirListBox"_s);
-  m_DirListBox->setGeometry(8, 35, 150, 290);
-  connect(m_DirListBox, &TDirectoryListBox::Changed, this, &TMainForm::m_DirListBoxChange);
-
-  m_DrvCmb = new TDriveComboBox(this);
-  m_DrvCmb->setObjectName(u"m_DrvCmb"_s);
-  m_DrvCmb->setGeometry(10, 10, 150, 18);
-  m_DrvCmb->SetDirList(m_DirListBox);
-
   m_ActionList = new QActionGroup(this);
   m_ActionList->setObjectName(u"m_ActionList"_s);
   m_ActionList->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
@@ -158,52 +148,81 @@ void TMainForm::CreateControls() {
   m_ExitAction = AddAction(u"m_ExitAction"_s, FromCp932(cp932::ExitCaption), &TMainForm::OnExitExecute);
   m_AboutAction = AddAction(u"m_AboutAction"_s, FromCp932(cp932::AboutCaption), &TMainForm::OnAAboutExecute);
 
-  m_AnalysisBtn = AddButton(u"m_AnalysisBtn"_s, m_AnalysisAction, {170, 11, 100, 20});
+  QWidget* previousStop = nullptr;
+  for (const TControlLayout& row : DialogLayout) {
+    QWidget* control = CreateControl(row);
+    control->setGeometry(row.Place.Left, row.Place.Top, row.Place.Width, row.Place.Height);
+    m_Controls[static_cast<std::size_t>(row.Control)] = control;
+    if (!row.TabStop) {
+      control->setFocusPolicy(Qt::NoFocus);
+      continue;
+    }
+    if (previousStop != nullptr) setTabOrder(previousStop, control);
+    previousStop = control;
+  }
 
   // m_SaveDlg is built each time it is shown (ExecuteSaveDialog).
-
-  m_StatusBar = new QStatusBar(this);
-  m_StatusBar->setObjectName(u"m_StatusBar"_s);
-  m_StatusBar->setGeometry(0, 331, 280, 19);
-  m_StatusBar->setSizeGripEnabled(false);
-
-  m_ExitBtn = AddButton(u"m_ExitBtn"_s, m_ExitAction, {170, 35, 100, 20});
-
-  m_CSVPauseCmbBox = new QComboBox(this);
-  m_CSVPauseCmbBox->setObjectName(u"m_CSVPauseCmbBox"_s);
-  m_CSVPauseCmbBox->setGeometry(170, 65, 100, 20);
-  m_CSVPauseCmbBox->addItems(ItemTexts(PauseItems));
-  m_CSVPauseCmbBox->setMaxVisibleItems(2);
-
-  m_CSVQuotedCmbBox = new QComboBox(this);
-  m_CSVQuotedCmbBox->setObjectName(u"m_CSVQuotedCmbBox"_s);
-  m_CSVQuotedCmbBox->setGeometry(170, 90, 100, 20);
-  m_CSVQuotedCmbBox->addItems(ItemTexts(QuotedItems));
-
-  m_AboutButton = AddButton(u"m_AboutButton"_s, m_AboutAction, {170, 300, 100, 20});
-
-  m_OutOrderListBox = new QListWidget(this);
-  m_OutOrderListBox->setObjectName(u"m_OutOrderListBox"_s);
-  m_OutOrderListBox->setGeometry(170, 115, 100, 150);
-  m_OutOrderListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_OutOrderListBox->setItemDelegate(new TListItemDelegate(12, m_OutOrderListBox));
-  m_OutOrderListBox->setUniformItemSizes(true);
-  m_OutOrderListBox->viewport()->installEventFilter(this);
-  m_OutOrderListBox->installEventFilter(this);
-  m_DropMarkView = new TDropMarkView(m_OutOrderListBox->viewport());
-
-  m_DateCheckBox = new QCheckBox(FromCp932(cp932::DateCaption), this);
-  m_DateCheckBox->setObjectName(u"m_DateCheckBox"_s);
-  m_DateCheckBox->setGeometry(170, 275, 100, 17);
-
   m_AboutDlg = new TAboutDialogBox(this);
   m_AboutDlg->setObjectName(u"m_AboutDlg"_s);
 
-  const QList<QWidget*> tabOrder = {m_DirListBox,      m_DrvCmb,      m_AnalysisBtn,     m_ExitBtn,     m_CSVPauseCmbBox,
-                                    m_CSVQuotedCmbBox, m_AboutButton, m_OutOrderListBox, m_DateCheckBox};
-  for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   m_DirListBox->setFocus();
   ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
+}
+
+QWidget* TMainForm::CreateControl(const TControlLayout& row) {
+  switch (row.Control) {
+  case TDialogControl::DirList:
+    m_DirListBox = new TDirectoryListBox(this);
+    m_DirListBox->setObjectName(u"m_DirListBox"_s);
+    m_DirListBox->setItemDelegate(new TListItemDelegate(row.ItemHeight, m_DirListBox));
+    connect(m_DirListBox, &TDirectoryListBox::Changed, this, &TMainForm::m_DirListBoxChange);
+    return m_DirListBox;
+  case TDialogControl::Drive:
+    m_DrvCmb = new TDriveComboBox(this);
+    m_DrvCmb->setObjectName(u"m_DrvCmb"_s);
+    m_DrvCmb->SetDirList(m_DirListBox);
+    return m_DrvCmb;
+  case TDialogControl::Analysis:
+    m_AnalysisBtn = AddButton(u"m_AnalysisBtn"_s, m_AnalysisAction);
+    return m_AnalysisBtn;
+  case TDialogControl::Exit:
+    m_ExitBtn = AddButton(u"m_ExitBtn"_s, m_ExitAction);
+    return m_ExitBtn;
+  case TDialogControl::Pause:
+    m_CSVPauseCmbBox = new QComboBox(this);
+    m_CSVPauseCmbBox->setObjectName(u"m_CSVPauseCmbBox"_s);
+    m_CSVPauseCmbBox->addItems(ItemTexts(PauseItems));
+    m_CSVPauseCmbBox->setMaxVisibleItems(row.VisibleItems);
+    return m_CSVPauseCmbBox;
+  case TDialogControl::Quoted:
+    m_CSVQuotedCmbBox = new QComboBox(this);
+    m_CSVQuotedCmbBox->setObjectName(u"m_CSVQuotedCmbBox"_s);
+    m_CSVQuotedCmbBox->addItems(ItemTexts(QuotedItems));
+    return m_CSVQuotedCmbBox;
+  case TDialogControl::About:
+    m_AboutButton = AddButton(u"m_AboutButton"_s, m_AboutAction);
+    return m_AboutButton;
+  case TDialogControl::OrderList:
+    m_OutOrderListBox = new QListWidget(this);
+    m_OutOrderListBox->setObjectName(u"m_OutOrderListBox"_s);
+    m_OutOrderListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_OutOrderListBox->setItemDelegate(new TListItemDelegate(row.ItemHeight, m_OutOrderListBox));
+    m_OutOrderListBox->setUniformItemSizes(true);
+    m_OutOrderListBox->viewport()->installEventFilter(this);
+    m_OutOrderListBox->installEventFilter(this);
+    m_DropMarkView = new TDropMarkView(m_OutOrderListBox->viewport());
+    return m_OutOrderListBox;
+  case TDialogControl::Date:
+    m_DateCheckBox = new QCheckBox(FromCp932(cp932::DateCaption), this);
+    m_DateCheckBox->setObjectName(u"m_DateCheckBox"_s);
+    return m_DateCheckBox;
+  case TDialogControl::StatusBar:
+    m_StatusBar = new QStatusBar(this);
+    m_StatusBar->setObjectName(u"m_StatusBar"_s);
+    m_StatusBar->setSizeGripEnabled(false);
+    return m_StatusBar;
+  }
+  std::abort(); // every control has its case
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -291,20 +310,8 @@ void TMainForm::OnAAboutExecute() {
 
 void TMainForm::m_DirListBoxChange() { m_Dialog.RunView().ShowFolder(NativePath(m_DirListBox->Directory())); }
 
-void TMainForm::EnableControl(TRunControl control, bool enabled) {
-  QWidget* widget = nullptr;
-  switch (control) {
-  case TRunControl::DirList: widget = m_DirListBox; break;
-  case TRunControl::Drive: widget = m_DrvCmb; break;
-  case TRunControl::Analysis: widget = m_AnalysisBtn; break;
-  case TRunControl::Exit: widget = m_ExitBtn; break;
-  case TRunControl::Quoted: widget = m_CSVQuotedCmbBox; break;
-  case TRunControl::Pause: widget = m_CSVPauseCmbBox; break;
-  case TRunControl::About: widget = m_AboutButton; break;
-  case TRunControl::OrderList: widget = m_OutOrderListBox; break;
-  case TRunControl::Date: widget = m_DateCheckBox; break;
-  }
-  widget->setEnabled(enabled);
+void TMainForm::EnableControl(TDialogControl control, bool enabled) {
+  m_Controls[static_cast<std::size_t>(control)]->setEnabled(enabled);
 }
 
 void TMainForm::SetStatusText(const std::string& text) { m_StatusBar->showMessage(FromUtf8(text)); }

@@ -1,19 +1,21 @@
 // The main dialog on Qt: folder and drive, output options, the column-order list with its drag
 // and drop, and the status bar that shows the run's progress. The widgets and their events
 // live here; the rules they follow (options, settings, the steps of a run, the run's view of
-// the window, drop places) are TMainDialog's, TRunView's and OrderDragUnit's. The dialog owns
-// its controls.
+// the window, drop places, the layout) are TMainDialog's, TRunView's, OrderDragUnit's and
+// LayoutUnit's. The dialog owns its controls.
 #pragma once
 
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "FormsUnit.h"
+#include "LayoutUnit.h"
 #include "MainDialogUnit.h"
 #include "OrderDragUnit.h"
 
@@ -42,7 +44,7 @@ public:
   // Shows the save dialog and the message boxes; tests put their answers here.
   TModalRunner ExecuteDialog = ExecModal;
 
-  void EnableControl(TRunControl control, bool enabled) override;
+  void EnableControl(TDialogControl control, bool enabled) override;
   void SetStatusText(const std::string& text) override;
   void RepaintAndHandleMessages() override;
   TDialogState ReadState() const override;
@@ -78,7 +80,9 @@ protected:
 private:
   void CreateControls();
   QAction* AddAction(const QString& name, const QString& caption, void (TMainForm::*handler)());
-  QPushButton* AddButton(const QString& name, QAction* action, const QRect& geometry);
+  QPushButton* AddButton(const QString& name, QAction* action);
+  // Creates the control of row, unplaced.
+  QWidget* CreateControl(const TControlLayout& row);
 
   void OnAnalysisExecute();
   void OnExitExecute();
@@ -96,6 +100,7 @@ private:
   void EndOrderDrag();
 
   TMainDialog m_Dialog{*this};
+  std::array<QWidget*, DialogControlCount> m_Controls{}; // by TDialogControl
   QWidget* m_DropMarkView;           // the insertion mark, over the list's viewport
   TOrderDragGesture m_OrderGesture;
   bool m_Placed = false;             // centred on its first showing

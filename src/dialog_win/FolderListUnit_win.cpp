@@ -71,18 +71,15 @@ std::wstring DriveOf(const std::wstring& path) {
   return {};
 }
 
-void TDirectoryListBox::Create(HWND parent, int id, UINT dpi) {
+void TDirectoryListBox::Create(HWND parent, int id) {
   Window = CreateChild(parent, L"LISTBOX", L"",
-                         WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
+                         WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
                          id, WS_EX_CLIENTEDGE);
-  SetItemHeight(dpi);
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   std::wstring current(length, L'\0');
   current.resize(GetCurrentDirectoryW(length, current.data()));
   if (!SetDirectory(WideToNative(current))) SetDirectory(WideToNative(DriveOf(current)));
 }
-
-void TDirectoryListBox::SetItemHeight(UINT dpi) { SendMessageW(Window, LB_SETITEMHEIGHT, 0, Scale(16, dpi)); }
 
 bool TDirectoryListBox::SetDirectory(const std::string& path) {
   const std::wstring full = Trimmed(FullPath(NativeToWide(path)));
@@ -153,7 +150,7 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) const {
 
 void TDriveComboBox::Create(HWND parent, int id, TDirectoryListBox& list) {
   List = &list;
-  Window = CreateChild(parent, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, id);
+  Window = CreateChild(parent, L"COMBOBOX", L"", WS_VSCROLL | CBS_DROPDOWNLIST, id);
   FillDrives();
   FollowList();
 }

@@ -14,7 +14,7 @@
 class TDirectoryListBox {
 public:
   // Creates the list box as child id of parent, on the process's current folder.
-  void Create(HWND parent, int id, UINT dpi);
+  void Create(HWND parent, int id);
   HWND Handle() const { return Window; }
 
   // The current folder, a native full path without a trailing separator except for a root.
@@ -24,7 +24,6 @@ public:
   // The folder of the selected entry becomes the current one (double-click, Enter).
   void EnterSelected();
 
-  void SetItemHeight(UINT dpi);
   void DrawItem(const DRAWITEMSTRUCT& item) const;
 
   // Called after the current folder has changed.

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "Cp932Text.h"
@@ -16,25 +17,19 @@ constexpr const wchar_t* WindowClass = L"BrelmUnlockMainForm";
 constexpr DWORD WindowStyle = WS_POPUP | WS_CAPTION; // a dialog frame without title-bar buttons
 constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-enum TControlId : int {
-  DirListId = 100, DriveId, AnalysisId, ExitId, PauseId, QuotedId, AboutId, OrderListId, DateId, StatusId
-};
+constexpr int ControlId(TDialogControl control) { return 100 + static_cast<int>(control); }
 
 // The completion box's second button, clear of IDOK and the other standard ids.
 constexpr int StatisticsButtonId = 1000;
 
-// Layout at 96 DPI: left, top, width, height.
-struct TPlace {
-  int Left, Top, Width, Height;
-};
-constexpr TPlace DirListPlace{8, 35, 150, 290}, DrivePlace{10, 10, 150, 18}, AnalysisPlace{170, 11, 100, 20},
-    ExitPlace{170, 35, 100, 20}, PausePlace{170, 65, 100, 20}, QuotedPlace{170, 90, 100, 20},
-    OrderListPlace{170, 115, 100, 150}, DatePlace{170, 275, 100, 17}, AboutPlace{170, 300, 100, 20},
-    StatusPlace{0, 331, 280, 19};
-constexpr int ClientWidth = 280, ClientHeight = 350;
-
-void Place(HWND control, UINT dpi, const TPlace& place, int extraHeight = 0) {
-  PlaceChild(control, dpi, place.Left, place.Top, place.Width, place.Height + extraHeight);
+// A drop-down list's height includes its open list, in pixels at 96 DPI.
+int OpenListHeight(TDialogControl control) {
+  switch (control) {
+  case TDialogControl::Drive: return 200;
+  case TDialogControl::Pause: return 2 * 16;
+  case TDialogControl::Quoted: return 3 * 16;
+  default: return 0;
+  }
 }
 
 void FillComboBox(HWND combo, const auto& items) {
@@ -51,10 +46,10 @@ TPoint PointOf(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), stat
 TMainForm::TMainForm() {
   static const wchar_t* const windowClass = RegisterWindowClass(WindowClass, WindowProc);
   CreateWindowOrThrow(WindowExStyle, windowClass, WideFromCp932(cp932::DialogCaption).c_str(), WindowStyle,
-                      CW_USEDEFAULT, CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, this);
+                      CW_USEDEFAULT, CW_USEDEFAULT, DialogClientWidth, DialogClientHeight, nullptr, nullptr, this);
   CreateControls();
   Layout(GetDpiForWindow(Window));
-  SizeAndCentre(Window, ClientWidth, ClientHeight);
+  SizeAndCentre(Window, DialogClientWidth, DialogClientHeight);
   Dialog.FormCreate();
   m_DirListBoxChange();
 }
@@ -64,55 +59,71 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::CreateControls() {
-  // Created in tab order: folder list, drive, start, exit, separator, quote, About, order, date.
   // The list enters its start folder before the selector and the status bar exist.
   m_DirListBox.OnChange = [this] {
     if (m_DrvCmb.Handle() != nullptr) m_DrvCmb.FollowList();
     if (m_StatusBar != nullptr) m_DirListBoxChange();
   };
-  m_DirListBox.Create(Window, DirListId, GetDpiForWindow(Window));
-  m_DrvCmb.Create(Window, DriveId, m_DirListBox);
-  m_AnalysisBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AnalysisCaption).c_str(),
-                              WS_TABSTOP | BS_PUSHBUTTON, AnalysisId);
-  m_ExitBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::ExitCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON,
-                          ExitId);
-  m_CSVPauseCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, PauseId);
-  FillComboBox(m_CSVPauseCmbBox, PauseItems);
-  m_CSVQuotedCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, QuotedId);
-  FillComboBox(m_CSVQuotedCmbBox, QuotedItems);
-  m_AboutButton = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AboutCaption).c_str(),
-                              WS_TABSTOP | BS_PUSHBUTTON, AboutId);
-  m_OutOrderListBox = CreateChild(Window, L"LISTBOX", L"",
-                                    WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, OrderListId,
-                                    WS_EX_CLIENTEDGE);
-  SetWindowSubclass(m_OutOrderListBox, OrderListProc, 0, reinterpret_cast<DWORD_PTR>(this));
-  m_DateCheckBox = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::DateCaption).c_str(),
-                               WS_TABSTOP | BS_AUTOCHECKBOX, DateId);
-  m_StatusBar = CreateChild(Window, STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, StatusId);
-  SendMessageW(m_StatusBar, SB_SIMPLE, TRUE, 0);
+  // Tab follows the order of creation.
+  for (const TControlLayout& row : DialogLayout) {
+    const HWND control = CreateControl(row.Control);
+    if (row.TabStop) SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | WS_TABSTOP);
+  }
   ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 
+HWND TMainForm::CreateControl(TDialogControl control) {
+  const int id = ControlId(control);
+  switch (control) {
+  case TDialogControl::DirList: m_DirListBox.Create(Window, id); return m_DirListBox.Handle();
+  case TDialogControl::Drive: m_DrvCmb.Create(Window, id, m_DirListBox); return m_DrvCmb.Handle();
+  case TDialogControl::Analysis:
+    return m_AnalysisBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AnalysisCaption).c_str(),
+                                        BS_PUSHBUTTON, id);
+  case TDialogControl::Exit:
+    return m_ExitBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::ExitCaption).c_str(), BS_PUSHBUTTON, id);
+  case TDialogControl::Pause:
+    m_CSVPauseCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_VSCROLL | CBS_DROPDOWNLIST, id);
+    FillComboBox(m_CSVPauseCmbBox, PauseItems);
+    return m_CSVPauseCmbBox;
+  case TDialogControl::Quoted:
+    m_CSVQuotedCmbBox = CreateChild(Window, L"COMBOBOX", L"", WS_VSCROLL | CBS_DROPDOWNLIST, id);
+    FillComboBox(m_CSVQuotedCmbBox, QuotedItems);
+    return m_CSVQuotedCmbBox;
+  case TDialogControl::About:
+    return m_AboutButton = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AboutCaption).c_str(),
+                                        BS_PUSHBUTTON, id);
+  case TDialogControl::OrderList:
+    m_OutOrderListBox = CreateChild(Window, L"LISTBOX", L"", WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                                    id, WS_EX_CLIENTEDGE);
+    SetWindowSubclass(m_OutOrderListBox, OrderListProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    return m_OutOrderListBox;
+  case TDialogControl::Date:
+    return m_DateCheckBox = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::DateCaption).c_str(),
+                                         BS_AUTOCHECKBOX, id);
+  case TDialogControl::StatusBar:
+    m_StatusBar = CreateChild(Window, STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, id);
+    SendMessageW(m_StatusBar, SB_SIMPLE, TRUE, 0);
+    return m_StatusBar;
+  }
+  std::abort(); // every control has its case
+}
+
+HWND TMainForm::ControlWindow(TDialogControl control) const {
+  return GetDlgItem(Window, ControlId(control));
+}
+
 void TMainForm::Layout(UINT dpi) {
-  Place(m_DirListBox.Handle(), dpi, DirListPlace);
-  m_DirListBox.SetItemHeight(dpi);
-  // A drop-down list's height includes its open list.
-  Place(m_DrvCmb.Handle(), dpi, DrivePlace, 200);
-  Place(m_AnalysisBtn, dpi, AnalysisPlace);
-  Place(m_ExitBtn, dpi, ExitPlace);
-  Place(m_CSVPauseCmbBox, dpi, PausePlace, 2 * 16);
-  SendMessageW(m_CSVPauseCmbBox, CB_SETMINVISIBLE, 2, 0);
-  Place(m_CSVQuotedCmbBox, dpi, QuotedPlace, 3 * 16);
-  Place(m_OutOrderListBox, dpi, OrderListPlace);
-  SendMessageW(m_OutOrderListBox, LB_SETITEMHEIGHT, 0, Scale(12, dpi));
-  Place(m_DateCheckBox, dpi, DatePlace);
-  Place(m_AboutButton, dpi, AboutPlace);
-  Place(m_StatusBar, dpi, StatusPlace);
   Font = CreateFormFont(dpi);
   SetFontOfAll(Window, Font.Get());
-  // The font sets the lists' item heights anew.
-  m_DirListBox.SetItemHeight(dpi);
-  SendMessageW(m_OutOrderListBox, LB_SETITEMHEIGHT, 0, Scale(12, dpi));
+  // After the font, which sets the lists' item heights anew.
+  for (const TControlLayout& row : DialogLayout) {
+    const HWND control = ControlWindow(row.Control);
+    const TPlace& place = row.Place;
+    PlaceChild(control, dpi, place.Left, place.Top, place.Width, place.Height + OpenListHeight(row.Control));
+    if (row.ItemHeight > 0) SendMessageW(control, LB_SETITEMHEIGHT, 0, Scale(row.ItemHeight, dpi));
+    if (row.VisibleItems > 0) SendMessageW(control, CB_SETMINVISIBLE, static_cast<WPARAM>(row.VisibleItems), 0);
+  }
 }
 
 void TMainForm::Show() {
@@ -202,21 +213,7 @@ TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_
   return RunTaskDialog(box) == StatisticsButtonId ? TCompletionChoice::ShowStatistics : TCompletionChoice::Close;
 }
 
-void TMainForm::EnableControl(TRunControl control, bool enabled) {
-  HWND window = nullptr;
-  switch (control) {
-  case TRunControl::DirList: window = m_DirListBox.Handle(); break;
-  case TRunControl::Drive: window = m_DrvCmb.Handle(); break;
-  case TRunControl::Analysis: window = m_AnalysisBtn; break;
-  case TRunControl::Exit: window = m_ExitBtn; break;
-  case TRunControl::Quoted: window = m_CSVQuotedCmbBox; break;
-  case TRunControl::Pause: window = m_CSVPauseCmbBox; break;
-  case TRunControl::About: window = m_AboutButton; break;
-  case TRunControl::OrderList: window = m_OutOrderListBox; break;
-  case TRunControl::Date: window = m_DateCheckBox; break;
-  }
-  EnableWindow(window, enabled);
-}
+void TMainForm::EnableControl(TDialogControl control, bool enabled) { EnableWindow(ControlWindow(control), enabled); }
 
 void TMainForm::SetStatusText(const std::string& text) {
   const std::wstring wide = NativeToWide(text);
@@ -287,11 +284,11 @@ LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TMainForm::OnCommand(int id, int code) {
   switch (id) {
-  case AnalysisId: if (code == BN_CLICKED) OnAnalysisExecute(); break;
-  case ExitId: if (code == BN_CLICKED) OnExitExecute(); break;
-  case AboutId: if (code == BN_CLICKED) OnAAboutExecute(); break;
-  case DirListId: if (code == LBN_DBLCLK) m_DirListBox.EnterSelected(); break;
-  case DriveId: if (code == CBN_SELCHANGE) m_DrvCmb.OnSelect(); break;
+  case ControlId(TDialogControl::Analysis): if (code == BN_CLICKED) OnAnalysisExecute(); break;
+  case ControlId(TDialogControl::Exit): if (code == BN_CLICKED) OnExitExecute(); break;
+  case ControlId(TDialogControl::About): if (code == BN_CLICKED) OnAAboutExecute(); break;
+  case ControlId(TDialogControl::DirList): if (code == LBN_DBLCLK) m_DirListBox.EnterSelected(); break;
+  case ControlId(TDialogControl::Drive): if (code == CBN_SELCHANGE) m_DrvCmb.OnSelect(); break;
   // Enter with no default button: the folder list opens its folder; nothing else acts on it.
   case IDOK: if (GetFocus() == m_DirListBox.Handle()) m_DirListBox.EnterSelected(); break;
   default: break; // Esc (IDCANCEL) never closes the window

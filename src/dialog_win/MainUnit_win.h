@@ -1,7 +1,7 @@
 // The main dialog on the Windows API: folder and drive, output options, the column-order list
 // with its drag and drop, the analysis run with its progress in the status bar, and the About
-// box. The rules live in TMainDialog and TRunView; this window only shows its controls and
-// turns their messages into calls on them. The form owns its controls.
+// box. The rules live in TMainDialog, TRunView and the layout table; this window only shows its
+// controls and turns their messages into calls on them. The form owns its controls.
 #pragma once
 
 #include "FormsUnit_win.h"
@@ -38,7 +38,7 @@ public:
   void ShowError(std::string_view title, std::string_view text) override;
   TCompletionChoice ShowCompletion(std::string_view title, std::string_view text) override;
 
-  void EnableControl(TRunControl control, bool enabled) override;
+  void EnableControl(TDialogControl control, bool enabled) override;
   void SetStatusText(const std::string& text) override;
   void RepaintAndHandleMessages() override;
 
@@ -79,6 +79,9 @@ private:
   LRESULT OnOrderMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, int code);
   void CreateControls();
+  HWND CreateControl(TDialogControl control);
+  // The native control that stands for control.
+  HWND ControlWindow(TDialogControl control) const;
   // Places every control at its 96-DPI position scaled to dpi, with the font for dpi.
   void Layout(UINT dpi);
   void FillOrderList(const std::vector<std::string>& order);

@@ -11,7 +11,7 @@ constexpr std::chrono::milliseconds FrameTime{16};
 
 void TRunView::EnableControls(bool enabled) {
   if (!enabled) LastPump.reset();
-  for (TRunControl control : RunControlOrder) Window.EnableControl(control, enabled);
+  for (TDialogControl control : RunControlOrder) Window.EnableControl(control, enabled);
 }
 
 void TRunView::ShowStatus(const std::string& text) {

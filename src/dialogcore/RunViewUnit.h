@@ -11,20 +11,20 @@
 #include <string>
 
 #include "AnalysisRunUnit.h"
+#include "LayoutUnit.h"
 
-// The controls that a run disables: all but the status bar.
-enum class TRunControl { DirList, Drive, Analysis, Exit, Quoted, Pause, About, OrderList, Date };
-
-// The order in which they are disabled and enabled again.
-inline constexpr std::array<TRunControl, 9> RunControlOrder = {
-    TRunControl::DirList, TRunControl::Drive,  TRunControl::Analysis,  TRunControl::Exit, TRunControl::Quoted,
-    TRunControl::Pause,   TRunControl::About,  TRunControl::OrderList, TRunControl::Date};
+// The controls that a run disables, all but the status bar, in the order in which they are
+// disabled and enabled again.
+inline constexpr std::array<TDialogControl, 9> RunControlOrder = {
+    TDialogControl::DirList, TDialogControl::Drive, TDialogControl::Analysis,  TDialogControl::Exit,
+    TDialogControl::Quoted,  TDialogControl::Pause, TDialogControl::About,     TDialogControl::OrderList,
+    TDialogControl::Date};
 
 // What a front end does for the run, each step on its own.
 class TRunWindow {
 public:
   virtual ~TRunWindow() = default;
-  virtual void EnableControl(TRunControl control, bool enabled) = 0;
+  virtual void EnableControl(TDialogControl control, bool enabled) = 0;
   // Sets the status bar's text (UTF-8).
   virtual void SetStatusText(const std::string& text) = 0;
   // Repaints the whole window at once, then handles every pending window message.

@@ -13,6 +13,7 @@
 
 #include "AboutUnit.h"
 #include "DialogTestFixtures.h"
+#include "LayoutUnit.h"
 #include "Morvik_Function_Unit.h"
 
 using namespace Qt::StringLiterals;
@@ -34,6 +35,23 @@ fx::TEvent AliceEvent() {
 }
 
 QString Native(const std::string& path) { return QString::fromStdString(path); }
+
+// The object name of the widget that stands for control.
+QString ControlName(TDialogControl control) {
+  switch (control) {
+  case TDialogControl::DirList: return u"m_DirListBox"_s;
+  case TDialogControl::Drive: return u"m_DrvCmb"_s;
+  case TDialogControl::Analysis: return u"m_AnalysisBtn"_s;
+  case TDialogControl::Exit: return u"m_ExitBtn"_s;
+  case TDialogControl::Pause: return u"m_CSVPauseCmbBox"_s;
+  case TDialogControl::Quoted: return u"m_CSVQuotedCmbBox"_s;
+  case TDialogControl::About: return u"m_AboutButton"_s;
+  case TDialogControl::OrderList: return u"m_OutOrderListBox"_s;
+  case TDialogControl::Date: return u"m_DateCheckBox"_s;
+  case TDialogControl::StatusBar: return u"m_StatusBar"_s;
+  }
+  return {};
+}
 
 // Records the order in which controls are enabled and disabled.
 class TEnableLog : public QObject {
@@ -159,16 +177,10 @@ void MainFormTest::window() {
 void MainFormTest::controlGeometry_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QRect>("geometry");
-  QTest::newRow("folder list") << u"m_DirListBox"_s << QRect(8, 35, 150, 290);
-  QTest::newRow("drive selector") << u"m_DrvCmb"_s << QRect(10, 10, 150, 18);
-  QTest::newRow("start button") << u"m_AnalysisBtn"_s << QRect(170, 11, 100, 20);
-  QTest::newRow("exit button") << u"m_ExitBtn"_s << QRect(170, 35, 100, 20);
-  QTest::newRow("separator list") << u"m_CSVPauseCmbBox"_s << QRect(170, 65, 100, 20);
-  QTest::newRow("quote list") << u"m_CSVQuotedCmbBox"_s << QRect(170, 90, 100, 20);
-  QTest::newRow("order list") << u"m_OutOrderListBox"_s << QRect(170, 115, 100, 150);
-  QTest::newRow("date check box") << u"m_DateCheckBox"_s << QRect(170, 275, 100, 17);
-  QTest::newRow("About button") << u"m_AboutButton"_s << QRect(170, 300, 100, 20);
-  QTest::newRow("status bar") << u"m_StatusBar"_s << QRect(0, 331, 280, 19);
+  for (const TControlLayout& row : DialogLayout) {
+    const QString name = ControlName(row.Control);
+    QTest::newRow(qPrintable(name)) << name << QRect(row.Place.Left, row.Place.Top, row.Place.Width, row.Place.Height);
+  }
 }
 
 void MainFormTest::controlGeometry() {
@@ -251,9 +263,10 @@ void MainFormTest::tabOrderAndKeys() {
   form.ExecuteDialog = Answers.Runner();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  const QList<QWidget*> expected = {form.m_DirListBox,      form.m_DrvCmb,      form.m_AnalysisBtn,
-                                    form.m_ExitBtn,         form.m_CSVPauseCmbBox, form.m_CSVQuotedCmbBox,
-                                    form.m_AboutButton,     form.m_OutOrderListBox, form.m_DateCheckBox};
+  QList<QWidget*> expected;
+  for (const TControlLayout& row : DialogLayout)
+    if (row.TabStop) expected << form.findChild<QWidget*>(ControlName(row.Control));
+  QCOMPARE(expected.size(), 9);
   QList<QWidget*> chain;
   QWidget* widget = form.m_DirListBox;
   do {

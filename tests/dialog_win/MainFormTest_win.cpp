@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +141,23 @@ protected:
   fx::TPlainRecordingDesktop Desktop;
 };
 
+// The native control that stands for control, by the form's members.
+HWND ControlWindow(const TMainForm& form, TDialogControl control) {
+  switch (control) {
+  case TDialogControl::DirList: return form.m_DirListBox.Handle();
+  case TDialogControl::Drive: return form.m_DrvCmb.Handle();
+  case TDialogControl::Analysis: return form.m_AnalysisBtn;
+  case TDialogControl::Exit: return form.m_ExitBtn;
+  case TDialogControl::Pause: return form.m_CSVPauseCmbBox;
+  case TDialogControl::Quoted: return form.m_CSVQuotedCmbBox;
+  case TDialogControl::About: return form.m_AboutButton;
+  case TDialogControl::OrderList: return form.m_OutOrderListBox;
+  case TDialogControl::Date: return form.m_DateCheckBox;
+  case TDialogControl::StatusBar: return form.m_StatusBar;
+  }
+  return nullptr;
+}
+
 TEST_F(MainFormTest, ControlsAtStartUp) {
   TMainForm& form = NewForm();
   EXPECT_EQ(Text(form.Handle()), WideFromCp932(cp932::DialogCaption));
@@ -151,36 +169,20 @@ TEST_F(MainFormTest, ControlsAtStartUp) {
   EXPECT_EQ(client.bottom, 350);
   EXPECT_EQ(GetWindowLongW(form.Handle(), GWL_STYLE) & (WS_SYSMENU | WS_THICKFRAME), 0);
 
-  struct TCase {
-    const char* Name;
-    HWND Control;
-    RECT Expected;
-  };
-  const TCase cases[] = {
-      {"folder list", form.m_DirListBox.Handle(), {8, 35, 158, 325}},
-      {"start", form.m_AnalysisBtn, {170, 11, 270, 31}},
-      {"exit", form.m_ExitBtn, {170, 35, 270, 55}},
-      {"order list", form.m_OutOrderListBox, {170, 115, 270, 265}},
-      {"date", form.m_DateCheckBox, {170, 275, 270, 292}},
-      {"About", form.m_AboutButton, {170, 300, 270, 320}},
-      {"status bar", form.m_StatusBar, {0, 331, 280, 350}},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const RECT place = Place(c.Control);
-    EXPECT_EQ(place.left, c.Expected.left);
-    EXPECT_EQ(place.top, c.Expected.top);
-    EXPECT_EQ(place.right, c.Expected.right);
-    EXPECT_EQ(place.bottom, c.Expected.bottom);
+  for (const TControlLayout& row : DialogLayout) {
+    SCOPED_TRACE(static_cast<int>(row.Control));
+    const HWND control = ControlWindow(form, row.Control);
+    const RECT place = Place(control);
+    EXPECT_EQ(place.left, row.Place.Left);
+    EXPECT_EQ(place.top, row.Place.Top);
+    EXPECT_EQ(place.right - place.left, row.Place.Width);
+    // Drop-down lists keep their closed height.
+    wchar_t className[32] = {};
+    GetClassNameW(control, className, 32);
+    if (lstrcmpiW(className, L"ComboBox") != 0) {
+      EXPECT_EQ(place.bottom - place.top, row.Place.Height);
+    }
   }
-  // Drop-down lists keep their closed height; their left, top and width are as placed.
-  for (HWND combo : {form.m_CSVPauseCmbBox, form.m_CSVQuotedCmbBox, form.m_DrvCmb.Handle()}) {
-    const RECT place = Place(combo);
-    EXPECT_EQ(place.right - place.left, combo == form.m_DrvCmb.Handle() ? 150 : 100);
-  }
-  EXPECT_EQ(Place(form.m_CSVPauseCmbBox).top, 65);
-  EXPECT_EQ(Place(form.m_CSVQuotedCmbBox).top, 90);
-  EXPECT_EQ(Place(form.m_DrvCmb.Handle()).left, 10);
 
   EXPECT_EQ(Text(form.m_AnalysisBtn), L"\u89E3\u6790\u958B\u59CB");
   EXPECT_EQ(Text(form.m_ExitBtn), L"\u7D42\u4E86");
@@ -248,9 +250,11 @@ TEST_F(MainFormTest, TabGoesThroughTheControlsInOrder) {
   TMainForm& form = NewForm();
   form.Show();
   ASSERT_EQ(GetFocus(), form.m_DirListBox.Handle());
-  const HWND order[] = {form.m_DrvCmb.Handle(), form.m_AnalysisBtn, form.m_ExitBtn, form.m_CSVPauseCmbBox,
-                        form.m_CSVQuotedCmbBox, form.m_AboutButton, form.m_OutOrderListBox, form.m_DateCheckBox,
-                        form.m_DirListBox.Handle()};
+  std::vector<HWND> order;
+  for (const TControlLayout& row : DialogLayout)
+    if (row.TabStop) order.push_back(ControlWindow(form, row.Control));
+  ASSERT_EQ(order.size(), 9u);
+  std::rotate(order.begin(), order.begin() + 1, order.end()); // from the first, which has the focus, round to it
   for (HWND expected : order) {
     MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
     ASSERT_TRUE(form.PreTranslate(tab));
@@ -276,17 +280,12 @@ TEST_F(MainFormTest, KeyboardAloneRunsTheAnalysis) {
 
 TEST_F(MainFormTest, EachRunControlIsItsOwnWindowAndNeverTheStatusBar) {
   TMainForm& form = NewForm();
-  const std::pair<TRunControl, HWND> controls[] = {
-      {TRunControl::DirList, form.m_DirListBox.Handle()}, {TRunControl::Drive, form.m_DrvCmb.Handle()},
-      {TRunControl::Analysis, form.m_AnalysisBtn},        {TRunControl::Exit, form.m_ExitBtn},
-      {TRunControl::Quoted, form.m_CSVQuotedCmbBox},      {TRunControl::Pause, form.m_CSVPauseCmbBox},
-      {TRunControl::About, form.m_AboutButton},           {TRunControl::OrderList, form.m_OutOrderListBox},
-      {TRunControl::Date, form.m_DateCheckBox}};
-  for (const auto& [control, window] : controls) {
+  for (const TDialogControl control : RunControlOrder) {
     SCOPED_TRACE(static_cast<int>(control));
+    const HWND window = ControlWindow(form, control);
     form.EnableControl(control, false);
-    for (const auto& [other, otherWindow] : controls)
-      EXPECT_EQ(IsWindowEnabled(otherWindow) != FALSE, other != control);
+    for (const TDialogControl other : RunControlOrder)
+      EXPECT_EQ(IsWindowEnabled(ControlWindow(form, other)) != FALSE, other != control);
     EXPECT_TRUE(IsWindowEnabled(form.m_StatusBar));
     form.EnableControl(control, true);
     EXPECT_TRUE(IsWindowEnabled(window));
@@ -321,12 +320,12 @@ TEST_F(MainFormTest, FolderListIsGreyedWhileDisabled) {
   const COLORREF openFolder = RGB(255, 230, 140);
   ASSERT_GT(PixelsOfColour(list, highlight), 0) << "the current folder is selected";
   ASSERT_GT(PixelsOfColour(list, openFolder), 0);
-  form.EnableControl(TRunControl::DirList, false);
+  form.EnableControl(TDialogControl::DirList, false);
   EXPECT_EQ(PixelsOfColour(list, highlight), 0);
   EXPECT_EQ(PixelsOfColour(list, text), 0);
   EXPECT_EQ(PixelsOfColour(list, openFolder), 0);
   EXPECT_GT(PixelsOfColour(list, GetSysColor(COLOR_GRAYTEXT)), 0);
-  form.EnableControl(TRunControl::DirList, true);
+  form.EnableControl(TDialogControl::DirList, true);
   EXPECT_GT(PixelsOfColour(list, highlight), 0);
 }
 

@@ -50,7 +50,7 @@ public:
   std::function<void()> OnMessages; // what the user does while the run handles messages
 
   // One entry for all the controls: the order is the run view's, tested on its own.
-  void EnableControl(TRunControl control, bool enabled) override {
+  void EnableControl(TDialogControl control, bool enabled) override {
     if (control != RunControlOrder.front()) return;
     Calls.push_back(enabled ? "enable" : "disable");
     if (!enabled) RunningWhileDisabled = Dialog != nullptr && Dialog->Running();

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 class TRecordingWindow final : public TRunWindow {
 public:
   struct TEnabling {
-    TRunControl Control;
+    TDialogControl Control;
     bool Enabled;
     friend bool operator==(const TEnabling&, const TEnabling&) = default;
   };
@@ -24,7 +24,7 @@ public:
   std::vector<std::string> Texts;
   int Pumps = 0;
 
-  void EnableControl(TRunControl control, bool enabled) override { Enablings.push_back({control, enabled}); }
+  void EnableControl(TDialogControl control, bool enabled) override { Enablings.push_back({control, enabled}); }
   void SetStatusText(const std::string& text) override { Texts.push_back(text); }
   void RepaintAndHandleMessages() override { ++Pumps; }
 };
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(RunView, ControlsDisabledAndEnabledInOrder) {
-  using enum TRunControl;
+  using enum TDialogControl;
   for (bool enabled : {false, true}) {
     SCOPED_TRACE(enabled);
     Window.Enablings.clear();
