@@ -54,11 +54,19 @@ TFont CreateFormFont(UINT dpi) {
   return TFont(handle);
 }
 
-void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
-  const UINT dpi = GetDpiForWindow(window);
-  RECT frame{0, 0, Scale(clientWidth, dpi), Scale(clientHeight, dpi)};
+void SetClientSize(HWND window, UINT dpi, int width, int height) {
+  RECT frame{0, 0, width, height};
   AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
+  const UINT dpi = GetDpiForWindow(window);
+  SetClientSize(window, dpi, Scale(clientWidth, dpi), Scale(clientHeight, dpi));
+  RECT frame{};
+  GetWindowRect(window, &frame);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
   MONITORINFO monitor{};
@@ -66,7 +74,7 @@ void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
   GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT& area = monitor.rcWork;
   SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
-               area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+               area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CentreOnWindow(HWND window, HWND owner) {
@@ -136,4 +144,37 @@ void SetFontOfAll(HWND window, HFONT font) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(font));
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+int RunModal(HWND window, HWND focus, const int& result) {
+  const HWND owner = GetWindow(window, GW_OWNER);
+  // EnableWindow answers whether the window was disabled before.
+  const bool ownerWasEnabled = owner != nullptr && !EnableWindow(owner, FALSE);
+  ShowWindow(window, SW_SHOW);
+  SetFocus(focus);
+  int ended = 0;
+  MSG message;
+  while (result == 0) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      // The application is ending: leave the quit for the main loop.
+      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+      ended = IDCANCEL;
+      break;
+    }
+    if (!IsDialogMessageW(window, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  // Enabled before the window hides, so that the owner is activated again.
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  ShowWindow(window, SW_HIDE);
+  return ended != 0 ? ended : result;
 }

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "Cp932Text.h"
 #include "FileSystem.h"
@@ -19,9 +18,6 @@ constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 enum TControlId : int {
   DirListId = 100, DriveId, AnalysisId, ExitId, PauseId, QuotedId, AboutId, OrderListId, DateId, StatusId
 };
-
-// The completion box's second button, clear of IDOK and the other standard ids.
-constexpr int StatisticsButtonId = 1000;
 
 // Layout at 96 DPI: left, top, width, height.
 struct TPlace {
@@ -179,27 +175,8 @@ void TMainForm::ShowError(std::string_view title, std::string_view text) {
 }
 
 TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_view text) {
-  // A message box cannot name its buttons; a task dialog can, and Esc closes it like OK.
-  const std::wstring wideTitle = NativeToWide(title);
-  const std::wstring wideText = NativeToWide(text);
-  const std::wstring statistics = WideFromCp932(cp932::ShowStatistics);
-  const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {StatisticsButtonId, statistics.c_str()}};
-  TASKDIALOGCONFIG box{};
-  box.cbSize = sizeof box;
-  box.hwndParent = Window;
-  box.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-  // Wine does not always honour the flag: the box is centred on the window once it exists.
-  box.pfCallback = [](HWND shown, UINT notification, WPARAM, LPARAM, LONG_PTR owner) -> HRESULT {
-    if (notification == TDN_CREATED) CentreOnWindow(shown, reinterpret_cast<HWND>(owner));
-    return S_OK;
-  };
-  box.lpCallbackData = reinterpret_cast<LONG_PTR>(Window);
-  box.pszWindowTitle = wideTitle.c_str();
-  box.pszContent = wideText.c_str();
-  box.cButtons = static_cast<UINT>(std::size(buttons));
-  box.pButtons = buttons;
-  box.nDefaultButton = IDOK;
-  return RunTaskDialog(box) == StatisticsButtonId ? TCompletionChoice::ShowStatistics : TCompletionChoice::Close;
+  TCompletionBox box(Window, NativeToWide(title), NativeToWide(text));
+  return ShowCompletionBox(box);
 }
 
 void TMainForm::EnableControl(TRunControl control, bool enabled) {
