@@ -1,5 +1,7 @@
 #include "FormsUnit_win.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -27,7 +29,39 @@ bool FontInstalled(const std::wstring& face) {
   return found;
 }
 
+// Paints the control into a bitmap and shows that in one step: the screen never holds the
+// erased background between two contents.
+LRESULT CALLBACK PaintInOneStepProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR) {
+  switch (message) {
+  case WM_ERASEBKGND: return 1; // erased into the bitmap at WM_PAINT
+  case WM_PAINT: {
+    PAINTSTRUCT paint;
+    const HDC screen = BeginPaint(control, &paint);
+    RECT client{};
+    GetClientRect(control, &client);
+    const HDC memory = CreateCompatibleDC(screen);
+    const TBitmap bitmap(CreateCompatibleBitmap(screen, client.right, client.bottom));
+    const HGDIOBJ old = SelectObject(memory, bitmap.Get());
+    // The face colour first, for a control whose own erase leaves the background alone.
+    FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
+    DefSubclassProc(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+    DefSubclassProc(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    BitBlt(screen, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    EndPaint(control, &paint);
+    return 0;
+  }
+  case WM_NCDESTROY: RemoveWindowSubclass(control, PaintInOneStepProc, id); break;
+  default: break;
+  }
+  return DefSubclassProc(control, message, wParam, lParam);
+}
+
 } // namespace
+
+void PaintInOneStep(HWND control) { SetWindowSubclass(control, PaintInOneStepProc, 0, 0); }
 
 const std::wstring& FormFontFace() {
   static const std::wstring face = [] {

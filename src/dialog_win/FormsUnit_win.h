@@ -90,6 +90,10 @@ std::wstring WindowText(HWND window);
 // and returns result. A WM_QUIT ends it with IDCANCEL and is posted again for the main loop.
 int RunModal(HWND window, HWND focus, const int& result);
 
+// Has control paint into a bitmap that then replaces what it showed, so that a repaint never
+// shows its erased background (a status bar that changes its text many times a second).
+void PaintInOneStep(HWND control);
+
 // Sends font to window and every child of it.
 void SetFontOfAll(HWND window, HFONT font);
 

@@ -86,6 +86,7 @@ void TMainForm::CreateControls() {
                                WS_TABSTOP | BS_AUTOCHECKBOX, DateId);
   m_StatusBar = CreateChild(Window, STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, StatusId);
   SendMessageW(m_StatusBar, SB_SIMPLE, TRUE, 0);
+  PaintInOneStep(m_StatusBar);
   ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 

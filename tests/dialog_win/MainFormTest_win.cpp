@@ -672,6 +672,82 @@ TEST_F(MainFormTest, CompletionBoxScalesWithTheDisplay) {
   EXPECT_GT(at144.Client.cy, at96.Client.cy * 3 / 2 - 2);
 }
 
+// Whether the status bar shows text now: dark pixels on its surface, as the display would take
+// them at this moment.
+bool StatusBarShowsText(HWND bar) {
+  RECT client{};
+  GetClientRect(bar, &client);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = client.right;
+  format.bmiHeader.biHeight = -client.bottom; // top-down
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const TGdiHandle<HBITMAP> bitmap(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const HDC surface = GetDC(bar);
+  const HDC memory = CreateCompatibleDC(surface);
+  const HGDIOBJ old = SelectObject(memory, bitmap.Get());
+  BitBlt(memory, 0, 0, client.right, client.bottom, surface, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* pixels = static_cast<const RGBQUAD*>(bits);
+  bool text = false;
+  for (LONG i = 0; i < client.right * client.bottom && !text; ++i)
+    text = std::max({pixels[i].rgbRed, pixels[i].rgbGreen, pixels[i].rgbBlue}) < 100;
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(bar, surface);
+  return text;
+}
+
+// Looks at the status bar after every message that paints the main window or the bar.
+struct TStatusBarWatch {
+  HWND Bar;
+  int Looks = 0, Blank = 0;
+};
+
+LRESULT CALLBACK WatchStatusBar(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+  const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+  auto& watch = *reinterpret_cast<TStatusBarWatch*>(data);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, WatchStatusBar, id);
+  const bool paints = message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT;
+  if (paints && IsWindow(watch.Bar)) {
+    ++watch.Looks;
+    if (!StatusBarShowsText(watch.Bar)) ++watch.Blank;
+  }
+  return result;
+}
+
+TEST_F(MainFormTest, StatusBarIsNeverBlankDuringARun) {
+  // Enough files for the run to repaint the window many times.
+  const std::string results = Dir / "results";
+  std::filesystem::create_directory(fx::PathOf(results));
+  fx::TEvent event;
+  event.Name = std::string(fx::Alice);
+  std::string events;
+  for (int i = 0; i < 10; ++i) events += fx::EventText(event) + "\n";
+  for (int i = 0; i < 200; ++i)
+    fx::WriteBytes(JoinPath(results, "rep_" + std::to_string(1000 + i) + ".html"), "<HTML><BODY>\n" + events + "</BODY></HTML>\n");
+  TMainForm& form = NewForm();
+  form.Show();
+  ASSERT_TRUE(form.m_DirListBox.SetDirectory(results));
+  MSG pending;
+  while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
+  ASSERT_TRUE(StatusBarShowsText(form.m_StatusBar)) << "the folder is shown";
+  TStatusBarWatch watch{form.m_StatusBar};
+  for (HWND window : {form.Handle(), form.m_StatusBar})
+    SetWindowSubclass(window, WatchStatusBar, 1, reinterpret_cast<DWORD_PTR>(&watch));
+  Answer = Dir / "out.csv";
+  form.ShowCompletionBox = [&](TCompletionBox&) {
+    // The run is over; what follows is the box's.
+    for (HWND window : {form.Handle(), form.m_StatusBar}) RemoveWindowSubclass(window, WatchStatusBar, 1);
+    return TCompletionChoice::Close;
+  };
+  form.OnAnalysisExecute();
+  EXPECT_GT(watch.Looks, 20);
+  EXPECT_EQ(watch.Blank, 0) << "of " << watch.Looks << " looks";
+}
+
 TEST_F(MainFormTest, FailedRunShowsTheErrorInAStopBox) {
   TMainForm& form = NewForm();
   Answer = Dir / "missing\\out.csv";
