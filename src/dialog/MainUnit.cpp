@@ -144,11 +144,13 @@ void TMainForm::CreateControls() {
   m_DirListBox = new TDirectoryListBox(this);
   m_DirListBox->setObjectName(u"m_DirListBox"_s);
   m_DirListBox->setGeometry(8, 35, 150, 290);
+  m_DirListBox->setAccessibleName(FromCp932(cp932::FolderListName));
   connect(m_DirListBox, &TDirectoryListBox::Changed, this, &TMainForm::m_DirListBoxChange);
 
   m_DrvCmb = new TDriveComboBox(this);
   m_DrvCmb->setObjectName(u"m_DrvCmb"_s);
   m_DrvCmb->setGeometry(10, 10, 150, 18);
+  m_DrvCmb->setAccessibleName(FromCp932(cp932::DriveName));
   m_DrvCmb->SetDirList(m_DirListBox);
 
   m_ActionList = new QActionGroup(this);
@@ -172,12 +174,14 @@ void TMainForm::CreateControls() {
   m_CSVPauseCmbBox = new QComboBox(this);
   m_CSVPauseCmbBox->setObjectName(u"m_CSVPauseCmbBox"_s);
   m_CSVPauseCmbBox->setGeometry(170, 65, 100, 20);
+  m_CSVPauseCmbBox->setAccessibleName(FromCp932(cp932::SeparatorName));
   m_CSVPauseCmbBox->addItems(ItemTexts(PauseItems));
   m_CSVPauseCmbBox->setMaxVisibleItems(2);
 
   m_CSVQuotedCmbBox = new QComboBox(this);
   m_CSVQuotedCmbBox->setObjectName(u"m_CSVQuotedCmbBox"_s);
   m_CSVQuotedCmbBox->setGeometry(170, 90, 100, 20);
+  m_CSVQuotedCmbBox->setAccessibleName(FromCp932(cp932::QuoteName));
   m_CSVQuotedCmbBox->addItems(ItemTexts(QuotedItems));
 
   m_AboutButton = AddButton(u"m_AboutButton"_s, m_AboutAction, {170, 300, 100, 20});
@@ -185,6 +189,7 @@ void TMainForm::CreateControls() {
   m_OutOrderListBox = new QListWidget(this);
   m_OutOrderListBox->setObjectName(u"m_OutOrderListBox"_s);
   m_OutOrderListBox->setGeometry(170, 115, 100, 150);
+  m_OutOrderListBox->setAccessibleName(FromCp932(cp932::OrderListName));
   m_OutOrderListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   m_OutOrderListBox->setItemDelegate(new TListItemDelegate(12, m_OutOrderListBox));
   m_OutOrderListBox->setUniformItemSizes(true);

@@ -73,7 +73,8 @@ std::wstring DriveOf(const std::wstring& path) {
 
 void TDirectoryListBox::Create(HWND parent, int id, UINT dpi) {
   Window = CreateChild(parent, L"LISTBOX", L"",
-                         WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
+                         WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                             LBS_NOINTEGRALHEIGHT,
                          id, WS_EX_CLIENTEDGE);
   SetItemHeight(dpi);
   DWORD length = GetCurrentDirectoryW(0, nullptr);

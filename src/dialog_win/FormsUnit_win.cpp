@@ -169,6 +169,14 @@ void PlaceChild(HWND child, UINT dpi, int left, int top, int width, int height) 
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void NameControl(HWND control, const std::wstring& name) {
+  const HWND label = CreateWindowOrThrow(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0,
+                                         GetParent(control), nullptr, nullptr);
+  // Just above control in the z-order, where a screen reader looks for its label.
+  const HWND above = GetWindow(control, GW_HWNDPREV);
+  SetWindowPos(label, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void SetFontOfAll(HWND window, HFONT font) {
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   EnumChildWindows(

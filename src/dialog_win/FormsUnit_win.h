@@ -94,6 +94,10 @@ int RunModal(HWND window, HWND focus, const int& result);
 // shows its erased background (a status bar that changes its text many times a second).
 void PaintInOneStep(HWND control);
 
+// Gives control the name that screen readers read for it: a hidden label just before it in
+// the z-order, where they look for the label of a control without a caption.
+void NameControl(HWND control, const std::wstring& name);
+
 // Sends font to window and every child of it.
 void SetFontOfAll(HWND window, HFONT font);
 

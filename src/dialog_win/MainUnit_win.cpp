@@ -87,6 +87,11 @@ void TMainForm::CreateControls() {
   m_StatusBar = CreateChild(Window, STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, StatusId);
   SendMessageW(m_StatusBar, SB_SIMPLE, TRUE, 0);
   PaintInOneStep(m_StatusBar);
+  const std::pair<HWND, std::string_view> names[] = {
+      {m_DirListBox.Handle(), cp932::FolderListName}, {m_DrvCmb.Handle(), cp932::DriveName},
+      {m_CSVPauseCmbBox, cp932::SeparatorName},       {m_CSVQuotedCmbBox, cp932::QuoteName},
+      {m_OutOrderListBox, cp932::OrderListName}};
+  for (const auto& [control, name] : names) NameControl(control, WideFromCp932(name));
   ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <memory>
 #include <string>
@@ -214,6 +215,74 @@ TEST_F(MainFormTest, ControlsAtStartUp) {
   EXPECT_EQ(form.m_DirListBox.Directory(), Dir.Native());
   EXPECT_EQ(Status(), NativeToWide(Dir.Native()));
   EXPECT_EQ(GetWindowLongW(form.m_StatusBar, GWL_STYLE) & SBARS_SIZEGRIP, 0);
+}
+
+// The label that a screen reader finds for control: the nearest static text before it in the
+// z-order, looked for no further back than a control that starts a tab group.
+HWND LabelOf(HWND control) {
+  for (HWND before = GetWindow(control, GW_HWNDPREV); before != nullptr; before = GetWindow(before, GW_HWNDPREV)) {
+    wchar_t className[16] = {};
+    GetClassNameW(before, className, 16);
+    if (lstrcmpiW(className, L"Static") == 0) return before;
+    if ((GetWindowLongW(before, GWL_STYLE) & (WS_GROUP | WS_TABSTOP)) == (WS_GROUP | WS_TABSTOP)) break;
+  }
+  return nullptr;
+}
+
+// The name that the accessibility interface gives window's client area.
+std::wstring AccessibleName(HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&accessible))))
+    return L"(no accessible object)";
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring result;
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) result = name;
+  SysFreeString(name);
+  accessible->Release();
+  return result;
+}
+
+TEST_F(MainFormTest, ControlsWithoutCaptionsHaveNamesForScreenReaders) {
+  TMainForm& form = NewForm();
+  // Wine's accessibility names a list or drop-down list by its own text, never by its label,
+  // so the label is found by the rule that Windows follows, and read through the interface.
+  const std::pair<HWND, std::string_view> cases[] = {
+      {form.m_DirListBox.Handle(), cp932::FolderListName}, {form.m_DrvCmb.Handle(), cp932::DriveName},
+      {form.m_CSVPauseCmbBox, cp932::SeparatorName},       {form.m_CSVQuotedCmbBox, cp932::QuoteName},
+      {form.m_OutOrderListBox, cp932::OrderListName}};
+  for (const auto& [control, name] : cases) {
+    SCOPED_TRACE(Cp932ToUtf8(name));
+    const HWND label = LabelOf(control);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(AccessibleName(label), WideFromCp932(name));
+    EXPECT_FALSE(IsWindowVisible(label));
+  }
+}
+
+TEST_F(MainFormTest, FolderListItemsCarryTheirTexts) {
+  for (const char* name : {"zeta", "alpha"}) std::filesystem::create_directory(fx::PathOf(Dir / name));
+  TMainForm& form = NewForm();
+  // The chain from the drive to the folder, then its subfolders in order.
+  std::vector<std::wstring> expected;
+  const std::wstring folder = NativeToWide(Dir.Native());
+  expected.push_back(folder.substr(0, 3));
+  for (std::size_t start = 3; start < folder.size();) {
+    const std::size_t end = std::min(folder.find(L'\\', start), folder.size());
+    expected.push_back(folder.substr(start, end - start));
+    start = end + 1;
+  }
+  expected.insert(expected.end(), {L"alpha", L"zeta"});
+  const HWND list = form.m_DirListBox.Handle();
+  std::vector<std::wstring> items;
+  for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+    std::wstring item(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+    item.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+    items.push_back(item);
+  }
+  EXPECT_EQ(items, expected);
 }
 
 TEST_F(MainFormTest, LayoutScalesWithTheDisplay) {
