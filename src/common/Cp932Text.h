@@ -71,6 +71,12 @@ inline constexpr std::string_view CsvFiles = "CSV \x83t\x83@\x83" "C\x83\x8B"; /
 inline constexpr std::string_view AllFiles = "\x91S\x82\xC4\x82\xCC\x83t\x83@\x83" "C\x83\x8B"; // 全てのファイル
 inline constexpr std::string_view AnalysisFinished = "\x89\xF0\x90\xCD\x82\xAA\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B"; // 解析が終了しました。
 inline constexpr std::string_view ShowStatistics = "\x93\x9D\x8Cv\x82\xF0\x95\x5C\x8E\xA6"; // 統計を表示
+// The names that screen readers give the controls that show no caption of their own.
+inline constexpr std::string_view FolderListName = "\x83t\x83H\x83\x8B\x83_\x81["; // フォルダー
+inline constexpr std::string_view DriveName = "\x83h\x83\x89\x83" "C\x83u"; // ドライブ
+inline constexpr std::string_view SeparatorName = "\x8B\xE6\x90\xD8\x82\xE8\x95\xB6\x8E\x9A"; // 区切り文字
+inline constexpr std::string_view QuoteName = "\x88\xF8\x97p\x95\x84"; // 引用符
+inline constexpr std::string_view OrderListName = "\x97\xF1\x82\xCC\x8F\x87\x8F\x98"; // 列の順序
 inline constexpr std::string_view LineNumberTail = " \x8Ds\x96\xDA"; //  行目
 
 // The disarm statistics report.

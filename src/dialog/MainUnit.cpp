@@ -152,6 +152,7 @@ void TMainForm::CreateControls() {
   for (const TControlLayout& row : DialogLayout) {
     QWidget* control = CreateControl(row);
     control->setGeometry(row.Place.Left, row.Place.Top, row.Place.Width, row.Place.Height);
+    if (!row.AccessibleName.empty()) control->setAccessibleName(FromCp932(row.AccessibleName));
     m_Controls[static_cast<std::size_t>(row.Control)] = control;
     if (!row.TabStop) {
       control->setFocusPolicy(Qt::NoFocus);

@@ -58,12 +58,6 @@ std::wstring WithCrLf(const std::wstring& text) {
   return result;
 }
 
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 HWND CreateLabel(HWND parent, const wchar_t* text) {
   return CreateChild(parent, L"STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX);
 }
@@ -147,30 +141,8 @@ void TAboutForm::SetTexts(const std::string& productName, const std::string& ver
 }
 
 int TAboutForm::ShowModal() {
-  const HWND owner = GetWindow(m_Handle, GW_OWNER);
-  // EnableWindow answers whether the window was disabled before.
-  const bool ownerWasEnabled = owner != nullptr && !EnableWindow(owner, FALSE);
-  ShowWindow(m_Handle, SW_SHOW);
-  SetFocus(m_OKBtn);
   m_ModalResult = 0;
-  MSG message;
-  while (m_ModalResult == 0) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      // The application is ending: leave the quit for the main loop.
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-      m_ModalResult = IDCANCEL;
-      break;
-    }
-    if (!IsDialogMessageW(m_Handle, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  // Enabled before the form hides, so that the owner is activated again.
-  if (ownerWasEnabled) EnableWindow(owner, TRUE);
-  ShowWindow(m_Handle, SW_HIDE);
-  return m_ModalResult;
+  return RunModal(m_Handle, m_OKBtn, m_ModalResult);
 }
 
 void TAboutForm::OnSoftImgClick() { OpenWebSite(WebSiteAddress); }

@@ -73,7 +73,8 @@ std::wstring DriveOf(const std::wstring& path) {
 
 void TDirectoryListBox::Create(HWND parent, int id) {
   Window = CreateChild(parent, L"LISTBOX", L"",
-                         WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
+                         WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                             LBS_NOINTEGRALHEIGHT,
                          id, WS_EX_CLIENTEDGE);
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   std::wstring current(length, L'\0');

@@ -1,5 +1,7 @@
 #include "FormsUnit_win.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -27,7 +29,39 @@ bool FontInstalled(const std::wstring& face) {
   return found;
 }
 
+// Paints the control into a bitmap and shows that in one step: the screen never holds the
+// erased background between two contents.
+LRESULT CALLBACK PaintInOneStepProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR) {
+  switch (message) {
+  case WM_ERASEBKGND: return 1; // erased into the bitmap at WM_PAINT
+  case WM_PAINT: {
+    PAINTSTRUCT paint;
+    const HDC screen = BeginPaint(control, &paint);
+    RECT client{};
+    GetClientRect(control, &client);
+    const HDC memory = CreateCompatibleDC(screen);
+    const TBitmap bitmap(CreateCompatibleBitmap(screen, client.right, client.bottom));
+    const HGDIOBJ old = SelectObject(memory, bitmap.Get());
+    // The face colour first, for a control whose own erase leaves the background alone.
+    FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
+    DefSubclassProc(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+    DefSubclassProc(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    BitBlt(screen, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    EndPaint(control, &paint);
+    return 0;
+  }
+  case WM_NCDESTROY: RemoveWindowSubclass(control, PaintInOneStepProc, id); break;
+  default: break;
+  }
+  return DefSubclassProc(control, message, wParam, lParam);
+}
+
 } // namespace
+
+void PaintInOneStep(HWND control) { SetWindowSubclass(control, PaintInOneStepProc, 0, 0); }
 
 const std::wstring& FormFontFace() {
   static const std::wstring face = [] {
@@ -54,11 +88,19 @@ TFont CreateFormFont(UINT dpi) {
   return TFont(handle);
 }
 
-void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
-  const UINT dpi = GetDpiForWindow(window);
-  RECT frame{0, 0, Scale(clientWidth, dpi), Scale(clientHeight, dpi)};
+void SetClientSize(HWND window, UINT dpi, int width, int height) {
+  RECT frame{0, 0, width, height};
   AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
+  const UINT dpi = GetDpiForWindow(window);
+  SetClientSize(window, dpi, Scale(clientWidth, dpi), Scale(clientHeight, dpi));
+  RECT frame{};
+  GetWindowRect(window, &frame);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
   MONITORINFO monitor{};
@@ -66,7 +108,7 @@ void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
   GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT& area = monitor.rcWork;
   SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
-               area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+               area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CentreOnWindow(HWND window, HWND owner) {
@@ -127,6 +169,14 @@ void PlaceChild(HWND child, UINT dpi, int left, int top, int width, int height) 
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void NameControl(HWND control, const std::wstring& name) {
+  const HWND label = CreateWindowOrThrow(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0,
+                                         GetParent(control), nullptr, nullptr);
+  // Just above control in the z-order, where a screen reader looks for its label.
+  const HWND above = GetWindow(control, GW_HWNDPREV);
+  SetWindowPos(label, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void SetFontOfAll(HWND window, HFONT font) {
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   EnumChildWindows(
@@ -136,4 +186,37 @@ void SetFontOfAll(HWND window, HFONT font) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(font));
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+int RunModal(HWND window, HWND focus, const int& result) {
+  const HWND owner = GetWindow(window, GW_OWNER);
+  // EnableWindow answers whether the window was disabled before.
+  const bool ownerWasEnabled = owner != nullptr && !EnableWindow(owner, FALSE);
+  ShowWindow(window, SW_SHOW);
+  SetFocus(focus);
+  int ended = 0;
+  MSG message;
+  while (result == 0) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      // The application is ending: leave the quit for the main loop.
+      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+      ended = IDCANCEL;
+      break;
+    }
+    if (!IsDialogMessageW(window, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  // Enabled before the window hides, so that the owner is activated again.
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  ShowWindow(window, SW_HIDE);
+  return ended != 0 ? ended : result;
 }

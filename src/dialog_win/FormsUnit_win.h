@@ -57,6 +57,9 @@ const std::wstring& FormFontFace();
 // The form font, 12 pixels high at 96 DPI, Shift-JIS character set, at dpi.
 TFont CreateFormFont(UINT dpi);
 
+// Sizes window so that its client area is width x height pixels at dpi; it does not move.
+void SetClientSize(HWND window, UINT dpi, int width, int height);
+
 // Sizes window so that its client area is clientWidth x clientHeight pixels at 96 DPI scaled
 // to the window's DPI, and moves it to the middle of the work area of its monitor.
 void SizeAndCentre(HWND window, int clientWidth, int clientHeight);
@@ -78,6 +81,22 @@ HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWO
 
 // Places a child at left, top, width × height given at 96 DPI.
 void PlaceChild(HWND child, UINT dpi, int left, int top, int width, int height);
+
+// The window's text.
+std::wstring WindowText(HWND window);
+
+// Shows window with its owner disabled and the focus on focus, and handles messages, Tab, Enter
+// and Esc through the dialog manager, until the window's procedure sets result; then hides it
+// and returns result. A WM_QUIT ends it with IDCANCEL and is posted again for the main loop.
+int RunModal(HWND window, HWND focus, const int& result);
+
+// Has control paint into a bitmap that then replaces what it showed, so that a repaint never
+// shows its erased background (a status bar that changes its text many times a second).
+void PaintInOneStep(HWND control);
+
+// Gives control the name that screen readers read for it: a hidden label just before it in
+// the z-order, where they look for the label of a control without a caption.
+void NameControl(HWND control, const std::wstring& name);
 
 // Sends font to window and every child of it.
 void SetFontOfAll(HWND window, HFONT font);

@@ -19,9 +19,6 @@ constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 constexpr int ControlId(TDialogControl control) { return 100 + static_cast<int>(control); }
 
-// The completion box's second button, clear of IDOK and the other standard ids.
-constexpr int StatisticsButtonId = 1000;
-
 // A drop-down list's height includes its open list, in pixels at 96 DPI.
 int OpenListHeight(TDialogControl control) {
   switch (control) {
@@ -68,6 +65,7 @@ void TMainForm::CreateControls() {
   for (const TControlLayout& row : DialogLayout) {
     const HWND control = CreateControl(row.Control);
     if (row.TabStop) SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | WS_TABSTOP);
+    if (!row.AccessibleName.empty()) NameControl(control, WideFromCp932(row.AccessibleName));
   }
   ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
@@ -104,6 +102,7 @@ HWND TMainForm::CreateControl(TDialogControl control) {
   case TDialogControl::StatusBar:
     m_StatusBar = CreateChild(Window, STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, id);
     SendMessageW(m_StatusBar, SB_SIMPLE, TRUE, 0);
+    PaintInOneStep(m_StatusBar);
     return m_StatusBar;
   }
   std::abort(); // every control has its case
@@ -190,27 +189,8 @@ void TMainForm::ShowError(std::string_view title, std::string_view text) {
 }
 
 TCompletionChoice TMainForm::ShowCompletion(std::string_view title, std::string_view text) {
-  // A message box cannot name its buttons; a task dialog can, and Esc closes it like OK.
-  const std::wstring wideTitle = NativeToWide(title);
-  const std::wstring wideText = NativeToWide(text);
-  const std::wstring statistics = WideFromCp932(cp932::ShowStatistics);
-  const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {StatisticsButtonId, statistics.c_str()}};
-  TASKDIALOGCONFIG box{};
-  box.cbSize = sizeof box;
-  box.hwndParent = Window;
-  box.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-  // Wine does not always honour the flag: the box is centred on the window once it exists.
-  box.pfCallback = [](HWND shown, UINT notification, WPARAM, LPARAM, LONG_PTR owner) -> HRESULT {
-    if (notification == TDN_CREATED) CentreOnWindow(shown, reinterpret_cast<HWND>(owner));
-    return S_OK;
-  };
-  box.lpCallbackData = reinterpret_cast<LONG_PTR>(Window);
-  box.pszWindowTitle = wideTitle.c_str();
-  box.pszContent = wideText.c_str();
-  box.cButtons = static_cast<UINT>(std::size(buttons));
-  box.pButtons = buttons;
-  box.nDefaultButton = IDOK;
-  return RunTaskDialog(box) == StatisticsButtonId ? TCompletionChoice::ShowStatistics : TCompletionChoice::Close;
+  TCompletionBox box(Window, NativeToWide(title), NativeToWide(text));
+  return ShowCompletionBox(box);
 }
 
 void TMainForm::EnableControl(TDialogControl control, bool enabled) { EnableWindow(ControlWindow(control), enabled); }

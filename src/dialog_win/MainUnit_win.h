@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AboutUnit_win.h"
+#include "CompletionBoxUnit_win.h"
 #include "FolderListUnit_win.h"
 #include "MainDialogUnit.h"
 #include "OrderDragUnit.h"
@@ -45,10 +46,8 @@ public:
   // The modal windows; tests put their answers here.
   std::function<BOOL(OPENFILENAMEW&)> RunSaveDialog = [](OPENFILENAMEW& dialog) { return GetSaveFileNameW(&dialog); };
   std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> RunMessageBox = MessageBoxW;
-  // The completion box; returns the id of the button chosen.
-  std::function<int(const TASKDIALOGCONFIG&)> RunTaskDialog = [](const TASKDIALOGCONFIG& box) {
-    int button = IDCANCEL;
-    return TaskDialogIndirect(&box, &button, nullptr, nullptr) == S_OK ? button : IDCANCEL;
+  std::function<TCompletionChoice(TCompletionBox&)> ShowCompletionBox = [](TCompletionBox& box) {
+    return box.ShowModal();
   };
 
   TDirectoryListBox m_DirListBox;

@@ -1,7 +1,9 @@
 // The main dialog: its window and controls, the analysis it starts with the save dialog, the
 // completion and error boxes, and the folder list with its drive selector.
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QScopeGuard>
@@ -96,6 +98,8 @@ private slots:
   void window();
   void controlGeometry_data();
   void controlGeometry();
+  void accessibleNames_data();
+  void accessibleNames();
   void startState();
   void actionsAndButtons();
   void tabOrderAndKeys();
@@ -190,6 +194,33 @@ void MainFormTest::controlGeometry() {
   const auto* control = form.findChild<QWidget*>(name);
   QVERIFY(control != nullptr);
   QCOMPARE(control->geometry(), geometry);
+}
+
+void MainFormTest::accessibleNames_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("accessibleName");
+  QTest::newRow("folder list") << u"m_DirListBox"_s << u"フォルダー"_s;
+  QTest::newRow("drive selector") << u"m_DrvCmb"_s << u"ドライブ"_s;
+  QTest::newRow("separator list") << u"m_CSVPauseCmbBox"_s << u"区切り文字"_s;
+  QTest::newRow("quote list") << u"m_CSVQuotedCmbBox"_s << u"引用符"_s;
+  QTest::newRow("order list") << u"m_OutOrderListBox"_s << u"列の順序"_s;
+}
+
+// The controls without a caption of their own carry a name for screen readers. Qt on Linux
+// reads out a drop-down list's current item as its name and so ignores it there; on Windows
+// and for the lists, the accessibility interface gives it.
+void MainFormTest::accessibleNames() {
+  QFETCH(QString, name);
+  QFETCH(QString, accessibleName);
+  TMainForm form;
+  auto* control = form.findChild<QWidget*>(name);
+  QVERIFY(control != nullptr);
+  QCOMPARE(control->accessibleName(), accessibleName);
+  if (qobject_cast<QComboBox*>(control) == nullptr) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+  }
 }
 
 void MainFormTest::startState() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <memory>
@@ -26,14 +27,33 @@ namespace {
 
 const std::wstring StatisticsCaption = L"\u7D71\u8A08\u3092\u8868\u793A"; // 統計を表示
 
-// A message box, or the completion box with its buttons' captions and default button id.
+// A message box, or the completion box with its buttons' captions, the default one's, and how
+// many icons it shows.
 struct TBox {
   std::wstring Text, Title;
   UINT Style = 0;
   std::vector<std::wstring> Buttons;
-  int DefaultButton = 0;
-  TASKDIALOG_FLAGS TaskFlags = 0;
+  std::wstring DefaultButton;
+  int Icons = 0;
 };
+
+// What the completion box shows: its buttons in tab order, and its icons.
+TBox LookOfCompletionBox(const TCompletionBox& box) {
+  TBox shown;
+  shown.Text = WindowText(box.m_Text);
+  shown.Title = WindowText(box.Handle());
+  for (HWND child = GetWindow(box.Handle(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (lstrcmpiW(className, L"Button") == 0) {
+      shown.Buttons.push_back(WindowText(child));
+      if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) shown.DefaultButton = shown.Buttons.back();
+    }
+    if (lstrcmpiW(className, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) ++shown.Icons;
+  }
+  return shown;
+}
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -55,18 +75,12 @@ protected:
     Form.reset();
     Form = std::make_unique<TMainForm>();
     Form->RunMessageBox = [this](HWND, const wchar_t* text, const wchar_t* title, UINT style) {
-      Boxes.push_back({text, title, style, {}, 0, 0});
+      Boxes.push_back({text, title, style, {}, {}, 0});
       return IDOK;
     };
-    Form->RunTaskDialog = [this](const TASKDIALOGCONFIG& box) {
-      TBox shown{box.pszContent, box.pszWindowTitle, 0, {}, box.nDefaultButton, box.dwFlags};
-      int chosen = IDOK;
-      for (UINT i = 0; i < box.cButtons; ++i) {
-        shown.Buttons.push_back(box.pButtons[i].pszButtonText);
-        if (ChooseStatistics && shown.Buttons.back() == StatisticsCaption) chosen = box.pButtons[i].nButtonID;
-      }
-      Boxes.push_back(shown);
-      return chosen;
+    Form->ShowCompletionBox = [this](TCompletionBox& box) {
+      Boxes.push_back(LookOfCompletionBox(box));
+      return ChooseStatistics ? TCompletionChoice::ShowStatistics : TCompletionChoice::Close;
     };
     Form->RunSaveDialog = [this](OPENFILENAMEW& dialog) {
       SaveDialogs.push_back(dialog.lpstrFile);
@@ -203,6 +217,74 @@ TEST_F(MainFormTest, ControlsAtStartUp) {
   EXPECT_EQ(form.m_DirListBox.Directory(), Dir.Native());
   EXPECT_EQ(Status(), NativeToWide(Dir.Native()));
   EXPECT_EQ(GetWindowLongW(form.m_StatusBar, GWL_STYLE) & SBARS_SIZEGRIP, 0);
+}
+
+// The label that a screen reader finds for control: the nearest static text before it in the
+// z-order, looked for no further back than a control that starts a tab group.
+HWND LabelOf(HWND control) {
+  for (HWND before = GetWindow(control, GW_HWNDPREV); before != nullptr; before = GetWindow(before, GW_HWNDPREV)) {
+    wchar_t className[16] = {};
+    GetClassNameW(before, className, 16);
+    if (lstrcmpiW(className, L"Static") == 0) return before;
+    if ((GetWindowLongW(before, GWL_STYLE) & (WS_GROUP | WS_TABSTOP)) == (WS_GROUP | WS_TABSTOP)) break;
+  }
+  return nullptr;
+}
+
+// The name that the accessibility interface gives window's client area.
+std::wstring AccessibleName(HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&accessible))))
+    return L"(no accessible object)";
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring result;
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) result = name;
+  SysFreeString(name);
+  accessible->Release();
+  return result;
+}
+
+TEST_F(MainFormTest, ControlsWithoutCaptionsHaveNamesForScreenReaders) {
+  TMainForm& form = NewForm();
+  // Wine's accessibility names a list or drop-down list by its own text, never by its label,
+  // so the label is found by the rule that Windows follows, and read through the interface.
+  const std::pair<HWND, std::string_view> cases[] = {
+      {form.m_DirListBox.Handle(), cp932::FolderListName}, {form.m_DrvCmb.Handle(), cp932::DriveName},
+      {form.m_CSVPauseCmbBox, cp932::SeparatorName},       {form.m_CSVQuotedCmbBox, cp932::QuoteName},
+      {form.m_OutOrderListBox, cp932::OrderListName}};
+  for (const auto& [control, name] : cases) {
+    SCOPED_TRACE(Cp932ToUtf8(name));
+    const HWND label = LabelOf(control);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(AccessibleName(label), WideFromCp932(name));
+    EXPECT_FALSE(IsWindowVisible(label));
+  }
+}
+
+TEST_F(MainFormTest, FolderListItemsCarryTheirTexts) {
+  for (const char* name : {"zeta", "alpha"}) std::filesystem::create_directory(fx::PathOf(Dir / name));
+  TMainForm& form = NewForm();
+  // The chain from the drive to the folder, then its subfolders in order.
+  std::vector<std::wstring> expected;
+  const std::wstring folder = NativeToWide(Dir.Native());
+  expected.push_back(folder.substr(0, 3));
+  for (std::size_t start = 3; start < folder.size();) {
+    const std::size_t end = std::min(folder.find(L'\\', start), folder.size());
+    expected.push_back(folder.substr(start, end - start));
+    start = end + 1;
+  }
+  expected.insert(expected.end(), {L"alpha", L"zeta"});
+  const HWND list = form.m_DirListBox.Handle();
+  std::vector<std::wstring> items;
+  for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+    std::wstring item(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+    item.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+    items.push_back(item);
+  }
+  EXPECT_EQ(items, expected);
 }
 
 TEST_F(MainFormTest, LayoutScalesWithTheDisplay) {
@@ -447,9 +529,8 @@ TEST_F(MainFormTest, WholeRunWritesTheSampleOutput) {
   EXPECT_EQ(Boxes[0].Text, WideFromCp932(cp932::AnalysisFinished));
   EXPECT_EQ(Boxes[0].Title, WideFromCp932(cp932::DialogCaption));
   EXPECT_EQ(Boxes[0].Buttons, (std::vector<std::wstring>{L"OK", StatisticsCaption}));
-  // Enter and Esc close it as OK.
-  EXPECT_EQ(Boxes[0].DefaultButton, IDOK);
-  EXPECT_TRUE(Boxes[0].TaskFlags & TDF_ALLOW_DIALOG_CANCELLATION);
+  EXPECT_EQ(Boxes[0].DefaultButton, L"OK");
+  EXPECT_EQ(Boxes[0].Icons, 0);
   EXPECT_TRUE(Desktop.Files.empty());
   EXPECT_EQ(Status(), WideFromCp932(cp932::FinishedHead) + L"out_\U0001F600.csv" + WideFromCp932(cp932::FinishedTail));
   EXPECT_TRUE(IsWindowEnabled(form.m_AnalysisBtn));
@@ -505,6 +586,8 @@ struct TCompletionPress {
   std::wstring Caption; // the button to click; empty: press Key
   WPARAM Key = 0;
   bool Found = false;
+  bool Pressed = false;
+  bool StayedOpen = false; // the key did not close the box, the statistics button had to
   int Ticks = 0;
   RECT Box{}; // where the box was shown
 };
@@ -525,36 +608,62 @@ HWND ShownBox() {
   return box;
 }
 
-void CALLBACK PressCompletionButton(HWND, UINT, UINT_PTR timer, DWORD) {
-  const HWND box = ShownBox();
-  if (box == nullptr) {
-    // Never shown, or shown where it cannot be found: end the test's wait after ten seconds.
-    if (++CompletionPress->Ticks == 100) KillTimer(nullptr, timer);
-    return;
-  }
-  KillTimer(nullptr, timer);
-  GetWindowRect(box, &CompletionPress->Box);
-  if (CompletionPress->Caption.empty()) {
-    CompletionPress->Found = true;
-    // A whole key press, down and up, to the control with the focus.
-    const HWND focus = GetFocus() != nullptr ? GetFocus() : box;
-    PostMessageW(focus, WM_KEYDOWN, CompletionPress->Key, 0);
-    PostMessageW(focus, WM_KEYUP, CompletionPress->Key, 0xC0000001);
-    return;
-  }
+// Clicks the box's button with caption; false when it has none.
+bool ClickButton(HWND box, const std::wstring& caption) {
+  struct TSearch {
+    const std::wstring& Caption;
+    bool Clicked = false;
+  } search{caption};
   EnumChildWindows(
       box,
-      [](HWND child, LPARAM) -> BOOL {
-        wchar_t caption[64] = {};
-        GetWindowTextW(child, caption, 64);
-        if (CompletionPress->Caption != caption) return TRUE;
-        CompletionPress->Found = true;
+      [](HWND child, LPARAM found) -> BOOL {
+        auto& search = *reinterpret_cast<TSearch*>(found);
+        wchar_t text[64] = {};
+        GetWindowTextW(child, text, 64);
+        if (search.Caption != text) return TRUE;
+        search.Clicked = true;
         PostMessageW(child, BM_CLICK, 0, 0);
         return FALSE;
       },
-      0);
+      reinterpret_cast<LPARAM>(&search));
+  return search.Clicked;
+}
+
+void CALLBACK PressCompletionButton(HWND, UINT, UINT_PTR timer, DWORD) {
+  TCompletionPress& press = *CompletionPress;
+  const HWND box = ShownBox();
+  if (press.Pressed) {
+    // A key that closes the box has done so within two seconds; else the statistics button
+    // ends the wait, and the test fails on StayedOpen.
+    if (box == nullptr) {
+      KillTimer(nullptr, timer);
+    } else if (++press.Ticks == 20) {
+      KillTimer(nullptr, timer);
+      press.StayedOpen = true;
+      ClickButton(box, StatisticsCaption);
+    }
+    return;
+  }
+  if (box == nullptr) {
+    // Never shown, or shown where it cannot be found: end the test's wait after ten seconds.
+    if (++press.Ticks == 100) KillTimer(nullptr, timer);
+    return;
+  }
+  press.Pressed = true;
+  press.Ticks = 0;
+  GetWindowRect(box, &press.Box);
+  if (press.Caption.empty()) {
+    press.Found = true;
+    // A whole key press, down and up, to the control with the focus.
+    const HWND focus = GetFocus() != nullptr ? GetFocus() : box;
+    PostMessageW(focus, WM_KEYDOWN, press.Key, 0);
+    PostMessageW(focus, WM_KEYUP, press.Key, 0xC0000001);
+    return;
+  }
+  KillTimer(nullptr, timer);
+  press.Found = ClickButton(box, press.Caption);
   // A box without the button would wait for ever: close it, the test fails on Found.
-  if (!CompletionPress->Found) PostMessageW(box, WM_CLOSE, 0, 0);
+  if (!press.Found) PostMessageW(box, WM_CLOSE, 0, 0);
 }
 
 TEST_F(MainFormTest, CompletionBoxAnswersWithTheButtonPressed) {
@@ -567,8 +676,9 @@ TEST_F(MainFormTest, CompletionBoxAnswersWithTheButtonPressed) {
       {StatisticsCaption, 0, TCompletionChoice::ShowStatistics},
       {L"OK", 0, TCompletionChoice::Close},
       {L"", VK_RETURN, TCompletionChoice::Close}, // OK is the default button
+      {L"", VK_ESCAPE, TCompletionChoice::Close},
   };
-  TMainForm form; // with the real task dialog
+  TMainForm form; // with the real completion box
   form.Show();
   // Away from the screen's middle, where a box placed on the screen would stand too.
   SetWindowPos(form.Handle(), nullptr, 150, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -584,11 +694,126 @@ TEST_F(MainFormTest, CompletionBoxAnswersWithTheButtonPressed) {
     SetTimer(nullptr, 0, 100, PressCompletionButton);
     EXPECT_EQ(form.ShowCompletion(Cp932ToUtf8(cp932::DialogCaption), Cp932ToUtf8(cp932::AnalysisFinished)), c.Expected);
     EXPECT_TRUE(press.Found);
+    EXPECT_FALSE(press.StayedOpen);
     // Centred on the main window.
     EXPECT_NEAR(press.Box.left + press.Box.right, window.left + window.right, 2);
     EXPECT_NEAR(press.Box.top + press.Box.bottom, window.top + window.bottom, 2);
     CompletionPress = nullptr;
   }
+}
+
+TEST_F(MainFormTest, CompletionBoxScalesWithTheDisplay) {
+  TMainForm& form = NewForm();
+  struct TLook {
+    SIZE Client, Ok, Statistics;
+    LONG FontHeight;
+  };
+  const auto lookOf = [](const TCompletionBox& box) {
+    const auto size = [](HWND window) {
+      RECT rect{};
+      GetClientRect(window, &rect);
+      return SIZE{rect.right, rect.bottom};
+    };
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(box.m_OKBtn, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return TLook{size(box.Handle()), size(box.m_OKBtn), size(box.m_StatisticsBtn), font.lfHeight};
+  };
+  TLook at96{}, at144{};
+  form.ShowCompletionBox = [&](TCompletionBox& box) {
+    at96 = lookOf(box);
+    RECT frame{};
+    GetWindowRect(box.Handle(), &frame);
+    ChangeDpi(box.Handle(), 144, frame);
+    at144 = lookOf(box);
+    return TCompletionChoice::Close;
+  };
+  form.ShowCompletion(Cp932ToUtf8(cp932::DialogCaption), Cp932ToUtf8(cp932::AnalysisFinished));
+  EXPECT_EQ(at96.Ok.cx, 90);
+  EXPECT_EQ(at96.Ok.cy, 25);
+  EXPECT_EQ(at96.FontHeight, -12);
+  EXPECT_EQ(at144.Ok.cx, 135);
+  EXPECT_EQ(at144.Ok.cy, 38); // 37.5, rounded as MulDiv rounds
+  EXPECT_EQ(at144.Statistics.cx, 135);
+  EXPECT_EQ(at144.FontHeight, -18);
+  // The client area grows with the buttons and the message in the larger font.
+  EXPECT_GE(at144.Client.cx, 2 * 135 + 12 + 2 * 18);
+  EXPECT_GT(at144.Client.cy, at96.Client.cy * 3 / 2 - 2);
+}
+
+// Whether the status bar shows text now: dark pixels on its surface, as the display would take
+// them at this moment.
+bool StatusBarShowsText(HWND bar) {
+  RECT client{};
+  GetClientRect(bar, &client);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = client.right;
+  format.bmiHeader.biHeight = -client.bottom; // top-down
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const TGdiHandle<HBITMAP> bitmap(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const HDC surface = GetDC(bar);
+  const HDC memory = CreateCompatibleDC(surface);
+  const HGDIOBJ old = SelectObject(memory, bitmap.Get());
+  BitBlt(memory, 0, 0, client.right, client.bottom, surface, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* pixels = static_cast<const RGBQUAD*>(bits);
+  bool text = false;
+  for (LONG i = 0; i < client.right * client.bottom && !text; ++i)
+    text = std::max({pixels[i].rgbRed, pixels[i].rgbGreen, pixels[i].rgbBlue}) < 100;
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(bar, surface);
+  return text;
+}
+
+// Looks at the status bar after every message that paints the main window or the bar.
+struct TStatusBarWatch {
+  HWND Bar;
+  int Looks = 0, Blank = 0;
+};
+
+LRESULT CALLBACK WatchStatusBar(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+  const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+  auto& watch = *reinterpret_cast<TStatusBarWatch*>(data);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, WatchStatusBar, id);
+  const bool paints = message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT;
+  if (paints && IsWindow(watch.Bar)) {
+    ++watch.Looks;
+    if (!StatusBarShowsText(watch.Bar)) ++watch.Blank;
+  }
+  return result;
+}
+
+TEST_F(MainFormTest, StatusBarIsNeverBlankDuringARun) {
+  // Enough files for the run to repaint the window many times.
+  const std::string results = Dir / "results";
+  std::filesystem::create_directory(fx::PathOf(results));
+  fx::TEvent event;
+  event.Name = std::string(fx::Alice);
+  std::string events;
+  for (int i = 0; i < 10; ++i) events += fx::EventText(event) + "\n";
+  for (int i = 0; i < 200; ++i)
+    fx::WriteBytes(JoinPath(results, "rep_" + std::to_string(1000 + i) + ".html"), "<HTML><BODY>\n" + events + "</BODY></HTML>\n");
+  TMainForm& form = NewForm();
+  form.Show();
+  ASSERT_TRUE(form.m_DirListBox.SetDirectory(results));
+  MSG pending;
+  while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
+  ASSERT_TRUE(StatusBarShowsText(form.m_StatusBar)) << "the folder is shown";
+  TStatusBarWatch watch{form.m_StatusBar};
+  for (HWND window : {form.Handle(), form.m_StatusBar})
+    SetWindowSubclass(window, WatchStatusBar, 1, reinterpret_cast<DWORD_PTR>(&watch));
+  Answer = Dir / "out.csv";
+  form.ShowCompletionBox = [&](TCompletionBox&) {
+    // The run is over; what follows is the box's.
+    for (HWND window : {form.Handle(), form.m_StatusBar}) RemoveWindowSubclass(window, WatchStatusBar, 1);
+    return TCompletionChoice::Close;
+  };
+  form.OnAnalysisExecute();
+  EXPECT_GT(watch.Looks, 20);
+  EXPECT_EQ(watch.Blank, 0) << "of " << watch.Looks << " looks";
 }
 
 TEST_F(MainFormTest, FailedRunShowsTheErrorInAStopBox) {
