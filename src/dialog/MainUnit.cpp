@@ -167,21 +167,20 @@ void TMainForm::CreateControls() {
   m_AboutDlg->setObjectName(u"m_AboutDlg"_s);
 
   m_DirListBox->setFocus();
+  m_Dialog.Folders().Start();
   ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 
 QWidget* TMainForm::CreateControl(const TControlLayout& row) {
   switch (row.Control) {
   case TDialogControl::DirList:
-    m_DirListBox = new TDirectoryListBox(this);
+    m_DirListBox = new TDirectoryListBox(m_Dialog.Folders(), this);
     m_DirListBox->setObjectName(u"m_DirListBox"_s);
     m_DirListBox->setItemDelegate(new TListItemDelegate(row.ItemHeight, m_DirListBox));
-    connect(m_DirListBox, &TDirectoryListBox::Changed, this, &TMainForm::m_DirListBoxChange);
     return m_DirListBox;
   case TDialogControl::Drive:
-    m_DrvCmb = new TDriveComboBox(this);
+    m_DrvCmb = new TDriveComboBox(m_Dialog.Folders(), this);
     m_DrvCmb->setObjectName(u"m_DrvCmb"_s);
-    m_DrvCmb->SetDirList(m_DirListBox);
     return m_DrvCmb;
   case TDialogControl::Analysis:
     m_AnalysisBtn = AddButton(u"m_AnalysisBtn"_s, m_AnalysisAction);
@@ -240,7 +239,7 @@ void TMainForm::OnAnalysisExecute() { m_Dialog.OnAnalysisExecute(); }
 
 TDialogState TMainForm::ReadState() const {
   TDialogState state;
-  state.Dir = NativePath(m_DirListBox->Directory());
+  state.Dir = m_Dialog.Folders().Folder();
   state.Pause = m_CSVPauseCmbBox->currentIndex();
   state.Quoted = m_CSVQuotedCmbBox->currentIndex();
   state.OutDate = m_DateCheckBox->isChecked();
@@ -249,8 +248,7 @@ TDialogState TMainForm::ReadState() const {
 }
 
 void TMainForm::ApplyState(const TDialogState& state) {
-  const QString dir = FromNative(state.Dir);
-  if (!dir.isEmpty() && !m_DirListBox->SetDirectory(dir)) m_DrvCmb->ChangeToDriveOf(dir);
+  m_Dialog.Folders().Restore(state.Dir);
   m_CSVPauseCmbBox->setCurrentIndex(state.Pause);
   m_CSVQuotedCmbBox->setCurrentIndex(state.Quoted);
   m_DateCheckBox->setChecked(state.OutDate);
@@ -309,7 +307,10 @@ void TMainForm::OnAAboutExecute() {
   m_Dialog.RunGuarded([this] { m_AboutDlg->Execute(); });
 }
 
-void TMainForm::m_DirListBoxChange() { m_Dialog.RunView().ShowFolder(NativePath(m_DirListBox->Directory())); }
+void TMainForm::ShowFolders() {
+  m_DirListBox->Show();
+  m_DrvCmb->Show();
+}
 
 void TMainForm::EnableControl(TDialogControl control, bool enabled) {
   m_Controls[static_cast<std::size_t>(control)]->setEnabled(enabled);
@@ -404,5 +405,4 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::FormCreate() {
   m_Dialog.FormCreate();
-  m_DirListBoxChange();
 }

@@ -1,8 +1,8 @@
 // The main dialog on Qt: folder and drive, output options, the column-order list with its drag
 // and drop, and the status bar that shows the run's progress. The widgets and their events
 // live here; the rules they follow (options, settings, the steps of a run, the run's view of
-// the window, drop places, the layout) are TMainDialog's, TRunView's, OrderDragUnit's and
-// LayoutUnit's. The dialog owns its controls.
+// the window, drop places, the layout, the folder list) are TMainDialog's, TRunView's,
+// OrderDragUnit's, LayoutUnit's and TFolderModel's. The dialog owns its controls.
 #pragma once
 
 #include <QPoint>
@@ -47,6 +47,7 @@ public:
   void EnableControl(TDialogControl control, bool enabled) override;
   void SetStatusText(const std::string& text) override;
   void RepaintAndHandleMessages() override;
+  void ShowFolders() override;
   TDialogState ReadState() const override;
   void ApplyState(const TDialogState& state) override;
   bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) override;
@@ -87,7 +88,6 @@ private:
   void OnAnalysisExecute();
   void OnExitExecute();
   void OnAAboutExecute();
-  void m_DirListBoxChange();
   // The order list's drag, as the gesture rules it: the press, the mark following the pointer,
   // and the move of the selected item to target.
   void OnOrderStartDrag(const QPoint& pos);

@@ -48,7 +48,6 @@ TMainForm::TMainForm() {
   Layout(GetDpiForWindow(Window));
   SizeAndCentre(Window, DialogClientWidth, DialogClientHeight);
   Dialog.FormCreate();
-  m_DirListBoxChange();
 }
 
 TMainForm::~TMainForm() {
@@ -56,25 +55,21 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::CreateControls() {
-  // The list enters its start folder before the selector and the status bar exist.
-  m_DirListBox.OnChange = [this] {
-    if (m_DrvCmb.Handle() != nullptr) m_DrvCmb.FollowList();
-    if (m_StatusBar != nullptr) m_DirListBoxChange();
-  };
   // Tab follows the order of creation.
   for (const TControlLayout& row : DialogLayout) {
     const HWND control = CreateControl(row.Control);
     if (row.TabStop) SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | WS_TABSTOP);
     if (!row.AccessibleName.empty()) NameControl(control, WideFromCp932(row.AccessibleName));
   }
+  Dialog.Folders().Start();
   ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 
 HWND TMainForm::CreateControl(TDialogControl control) {
   const int id = ControlId(control);
   switch (control) {
-  case TDialogControl::DirList: m_DirListBox.Create(Window, id); return m_DirListBox.Handle();
-  case TDialogControl::Drive: m_DrvCmb.Create(Window, id, m_DirListBox); return m_DrvCmb.Handle();
+  case TDialogControl::DirList: m_DirListBox.Create(Window, id, Dialog.Folders()); return m_DirListBox.Handle();
+  case TDialogControl::Drive: m_DrvCmb.Create(Window, id, Dialog.Folders()); return m_DrvCmb.Handle();
   case TDialogControl::Analysis:
     return m_AnalysisBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AnalysisCaption).c_str(),
                                         BS_PUSHBUTTON, id);
@@ -141,7 +136,7 @@ void TMainForm::FillOrderList(const std::vector<std::string>& order) {
 
 TDialogState TMainForm::ReadState() const {
   TDialogState state;
-  state.Dir = m_DirListBox.Directory();
+  state.Dir = Dialog.Folders().Folder();
   state.Pause = static_cast<std::int32_t>(SendMessageW(m_CSVPauseCmbBox, CB_GETCURSEL, 0, 0));
   state.Quoted = static_cast<std::int32_t>(SendMessageW(m_CSVQuotedCmbBox, CB_GETCURSEL, 0, 0));
   state.OutDate = SendMessageW(m_DateCheckBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -150,7 +145,7 @@ TDialogState TMainForm::ReadState() const {
 }
 
 void TMainForm::ApplyState(const TDialogState& state) {
-  if (!state.Dir.empty() && !m_DirListBox.SetDirectory(state.Dir)) m_DrvCmb.ChangeToDriveOf(state.Dir);
+  Dialog.Folders().Restore(state.Dir);
   SendMessageW(m_CSVPauseCmbBox, CB_SETCURSEL, static_cast<WPARAM>(state.Pause), 0);
   SendMessageW(m_CSVQuotedCmbBox, CB_SETCURSEL, static_cast<WPARAM>(state.Quoted), 0);
   SendMessageW(m_DateCheckBox, BM_SETCHECK, state.OutDate ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -232,7 +227,10 @@ void TMainForm::OnAAboutExecute() {
   Dialog.RunGuarded([this] { m_AboutDlg.Execute(Window); });
 }
 
-void TMainForm::m_DirListBoxChange() { Dialog.RunView().ShowFolder(m_DirListBox.Directory()); }
+void TMainForm::ShowFolders() {
+  m_DirListBox.Show();
+  m_DrvCmb.Show();
+}
 
 LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TMainForm* form = FormOfWindow(window, message, lParam, &TMainForm::Window);
@@ -268,7 +266,10 @@ void TMainForm::OnCommand(int id, int code) {
   case ControlId(TDialogControl::Exit): if (code == BN_CLICKED) OnExitExecute(); break;
   case ControlId(TDialogControl::About): if (code == BN_CLICKED) OnAAboutExecute(); break;
   case ControlId(TDialogControl::DirList): if (code == LBN_DBLCLK) m_DirListBox.EnterSelected(); break;
-  case ControlId(TDialogControl::Drive): if (code == CBN_SELCHANGE) m_DrvCmb.OnSelect(); break;
+  case ControlId(TDialogControl::Drive):
+    if (code == CBN_SELCHANGE) m_DrvCmb.OnSelect();
+    if (code == CBN_DROPDOWN) Dialog.Folders().ReadDrives(); // drives that came since
+    break;
   // Enter with no default button: the folder list opens its folder; nothing else acts on it.
   case IDOK: if (GetFocus() == m_DirListBox.Handle()) m_DirListBox.EnterSelected(); break;
   default: break; // Esc (IDCANCEL) never closes the window

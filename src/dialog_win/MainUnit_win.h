@@ -1,7 +1,7 @@
 // The main dialog on the Windows API: folder and drive, output options, the column-order list
 // with its drag and drop, the analysis run with its progress in the status bar, and the About
-// box. The rules live in TMainDialog, TRunView and the layout table; this window only shows its
-// controls and turns their messages into calls on them. The form owns its controls.
+// box. The rules live in TMainDialog, TRunView, TFolderModel and the layout table; this window
+// only shows its controls and turns their messages into calls on them. The form owns its controls.
 #pragma once
 
 #include "FormsUnit_win.h"
@@ -42,6 +42,7 @@ public:
   void EnableControl(TDialogControl control, bool enabled) override;
   void SetStatusText(const std::string& text) override;
   void RepaintAndHandleMessages() override;
+  void ShowFolders() override;
 
   // The modal windows; tests put their answers here.
   std::function<BOOL(OPENFILENAMEW&)> RunSaveDialog = [](OPENFILENAMEW& dialog) { return GetSaveFileNameW(&dialog); };
@@ -65,7 +66,6 @@ public:
   void OnAnalysisExecute();
   void OnExitExecute();
   void OnAAboutExecute();
-  void m_DirListBoxChange();
 
   // The column order shown, CP932 names top to bottom.
   const std::vector<std::string>& ColumnOrder() const { return Order; }

@@ -16,6 +16,7 @@
 #include "Cp932Text.h"
 #include "DialogOptionsUnit.h"
 #include "DisarmStatisticsUnit.h"
+#include "FolderModelUnit.h"
 #include "RunViewUnit.h"
 
 // The window's caption, which is also the application's title that error boxes carry.
@@ -42,12 +43,12 @@ inline constexpr std::string_view SaveDialogExtension = "csv";
 // The completion box's buttons: OK, the default, and "統計を表示".
 enum class TCompletionChoice { Close, ShowStatistics };
 
-// The widgets' side of the dialog, and of the run.
-class TDialogView : public TRunWindow {
+// The widgets' side of the dialog, of the run and of the folder list.
+class TDialogView : public TRunWindow, public TFolderView {
 public:
   // What the controls show now; SaveDir is the dialog's, not the view's, and stays empty.
   virtual TDialogState ReadState() const = 0;
-  // Shows state in the controls; a folder that cannot be entered leaves the list on one that can.
+  // Shows state in the controls; the folder through Folders().Restore.
   virtual void ApplyState(const TDialogState& state) = 0;
   // Shows the save dialog modally in folder (empty: the dialog's own choice), proposing
   // fileName. True, with fileName the chosen native full path, when the user confirms.
@@ -61,7 +62,7 @@ public:
 
 class TMainDialog {
 public:
-  explicit TMainDialog(TDialogView& view) : View(view), Progress(view) {}
+  explicit TMainDialog(TDialogView& view) : View(view), Progress(view), FolderList(view, Progress) {}
 
   // Loads the settings file at IniFileName into the view, when there is one.
   void FormCreate();
@@ -81,6 +82,9 @@ public:
   bool Running() const { return IsRunning; }
   // What the run reports to, and the status bar's texts.
   TRunView& RunView() { return Progress; }
+  // The folder list and drive selector, which report their folder to the status bar.
+  TFolderModel& Folders() { return FolderList; }
+  const TFolderModel& Folders() const { return FolderList; }
   // The file confirmed last in the save dialog; empty before the first.
   const std::string& SaveFileName() const { return ConfirmedFile; }
   // The folder the save dialog opens in: that of the file confirmed last, else the one from
@@ -94,6 +98,7 @@ private:
 
   TDialogView& View;
   TRunView Progress;
+  TFolderModel FolderList;
   std::string ConfirmedFile;
   std::string SaveInitialDir; // from the settings
   bool IsRunning = false;

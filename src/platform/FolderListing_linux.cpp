@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystemError& error) {
   names.clear();
@@ -40,3 +45,88 @@ int CompareFileNames(std::string_view a, std::string_view b) {
 }
 
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
+
+std::vector<std::string> ListSubfolders(const std::string& dir) {
+  std::vector<std::string> names;
+  TSystemError error = 0;
+  ListFolder(dir, names, error);
+  std::erase_if(names, [&](const std::string& name) {
+    struct stat info {};
+    return name.front() == '.' || ::stat((dir + '/' + name).c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
+  });
+  return names;
+}
+
+bool CanEnterFolder(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string FullFolderPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::istringstream names(path.starts_with('/') ? path : CurrentFolder() + '/' + path);
+  for (std::string name; std::getline(names, name, '/');) {
+    if (name == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!name.empty() && name != ".") {
+      parts.push_back(name);
+    }
+  }
+  std::string full;
+  for (const std::string& part : parts) full += '/' + part;
+  return full.empty() ? "/" : full;
+}
+
+std::size_t RootLength(std::string_view path) { return path.starts_with('/') ? 1 : 0; }
+
+std::string CurrentFolder() {
+  std::unique_ptr<char, void (*)(void*)> folder(::getcwd(nullptr, 0), std::free);
+  return folder ? std::string(folder.get()) : "/";
+}
+
+namespace {
+
+// A mount point as the mount table spells it: space, tab, newline and backslash as octal escapes.
+std::string UnescapedMountPoint(const std::string& field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
+    if (field[i] == '\\' && i + 3 < field.size() && std::all_of(&field[i + 1], &field[i + 4], isOctal)) {
+      text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
+bool InKernelTree(const std::string& path) {
+  for (const std::string_view tree : {"/proc", "/sys", "/dev"})
+    if (path.starts_with(tree) && (path.size() == tree.size() || path[tree.size()] == '/')) return true;
+  return false;
+}
+
+} // namespace
+
+std::vector<TDrive> ListDrives() {
+  // The root is always there, even where the mount table cannot be read.
+  std::vector<std::string> roots{"/"};
+  std::ifstream table("/proc/self/mounts");
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string device, field;
+    if (!(fields >> device >> field)) continue;
+    const std::string root = UnescapedMountPoint(field);
+    // Bind mounts of single files (containers) are no drives.
+    if (InKernelTree(root) || !IsFolder(root) || std::find(roots.begin(), roots.end(), root) != roots.end()) continue;
+    roots.push_back(root);
+  }
+  std::sort(roots.begin(), roots.end());
+  std::vector<TDrive> drives;
+  for (const std::string& root : roots) drives.push_back({root, root});
+  return drives;
+}
+
+std::string DriveCurrentFolder(const std::string& root) { return root; }

@@ -41,3 +41,85 @@ bool SameFileName(std::string_view a, std::string_view b) {
   return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
          CSTR_EQUAL;
 }
+
+std::vector<std::string> ListSubfolders(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry;
+  std::wstring pattern = WidePath(dir);
+  if (pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
+  const HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchLimitToDirectories, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring_view name = entry.cFileName;
+    const DWORD attributes = entry.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_HIDDEN) == 0 && name != L"." &&
+        name != L"..")
+      names.push_back(WideToNative(name));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return names;
+}
+
+
+std::size_t RootLength(std::string_view path) {
+  const auto separator = [&](std::size_t i) { return i < path.size() && (path[i] == '\\' || path[i] == '/'); };
+  if (path.size() >= 2 && path[1] == ':') return separator(2) ? 3 : 2;
+  if (separator(0) && separator(1)) {
+    // "\\server\share\": the share is the root.
+    const std::size_t share = path.find_first_of("\\/", 2);
+    const std::size_t end = share == std::string_view::npos ? share : path.find_first_of("\\/", share + 1);
+    return end == std::string_view::npos ? path.size() : end + 1;
+  }
+  return separator(0) ? 1 : 0;
+}
+
+namespace {
+
+std::wstring FullWidePath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), length, full.data(), nullptr));
+  return full;
+}
+
+} // namespace
+
+std::string FullFolderPath(const std::string& path) {
+  std::string full = WideToNative(FullWidePath(NativeToWide(path)));
+  while (full.size() > RootLength(full) && (full.back() == '\\' || full.back() == '/')) full.pop_back();
+  return full;
+}
+
+// Checked as it will be entered, made whole from the path as given: WidePath turns "/" into "\"
+// first, and Wine reads a leading "/" as its host's root.
+bool CanEnterFolder(const std::string& path) { return !path.empty() && IsFolder(FullFolderPath(path)); }
+
+std::string CurrentFolder() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  std::wstring current(length, L'\0');
+  current.resize(GetCurrentDirectoryW(length, current.data()));
+  return WideToNative(current);
+}
+
+std::vector<TDrive> ListDrives() {
+  std::vector<TDrive> drives;
+  const DWORD length = GetLogicalDriveStringsW(0, nullptr);
+  std::wstring all(length, L'\0');
+  all.resize(GetLogicalDriveStringsW(length, all.data()));
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = all.find(L'\0', start);
+    const std::string root = WideToNative(all.substr(start, end - start));
+    // "C:" as the system's own drive lists show it.
+    drives.push_back({root, root.size() == 3 ? root.substr(0, 2) : root});
+    start = end + 1;
+  }
+  return drives;
+}
+
+std::string DriveCurrentFolder(const std::string& root) {
+  // A drive letter alone stands for that drive's current folder.
+  return root.size() >= 2 && root[1] == ':' ? FullFolderPath(root.substr(0, 2)) : root;
+}

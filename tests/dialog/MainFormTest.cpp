@@ -584,9 +584,8 @@ void MainFormTest::folderList() {
   for (const char* name : {"b", "a", "C", ".hidden"}) QDir(Results).mkdir(QString::fromLatin1(name));
   const auto form = NewForm();
   TDirectoryListBox* list = form->m_DirListBox;
-  QSignalSpy changed(list, &TDirectoryListBox::Changed);
 
-  // The chain of parents from the root, then the subfolders (hidden ones left out).
+  // The model's rows: the chain of parents from the root, then the subfolders (hidden ones left out).
   QStringList expected{u"/"_s};
   expected << Results.split(u'/', Qt::SkipEmptyParts);
   const qsizetype current = expected.size() - 1;
@@ -606,19 +605,14 @@ void MainFormTest::folderList() {
   QCOMPARE(list->Directory(), Results + u"/b"_s);
   QCOMPARE(form->m_StatusBar->currentMessage(), Results + u"/b"_s);
   QCOMPARE(list->count(), current + 2);
-  QCOMPARE(changed.count(), 1);
+  QCOMPARE(list->currentRow(), current + 1);
+  QCOMPARE(list->item(static_cast<int>(current) + 1)->data(TListItemDelegate::IndentRole).toInt(), current + 1);
 
   // Enter on a parent goes up.
   list->setCurrentRow(static_cast<int>(current) - 1);
   QTest::keyClick(list, Qt::Key_Return);
   QCOMPARE(list->Directory(), QFileInfo(Results).absolutePath());
-  QCOMPARE(changed.count(), 2);
-
-  // A folder that cannot be entered changes nothing.
-  QVERIFY(!list->SetDirectory(Results + u"/none"_s));
-  QVERIFY(!list->SetDirectory(Native(*Dir / "brelm-unlock.Ini")));
-  QCOMPARE(list->Directory(), QFileInfo(Results).absolutePath());
-  QCOMPARE(changed.count(), 2);
+  QCOMPARE(form->m_StatusBar->currentMessage(), QFileInfo(Results).absolutePath());
 }
 
 void MainFormTest::driveSelector() {
@@ -639,9 +633,6 @@ void MainFormTest::driveSelector() {
   QCOMPARE(drives->currentIndex(), other);
   QCOMPARE(form->m_DirListBox->Directory(), drives->itemData(other).toString());
   QCOMPARE(form->m_StatusBar->currentMessage(), drives->itemData(other).toString());
-  // Back on the first volume, the folder shown there before comes back.
-  QTest::keyClick(drives, other > before ? Qt::Key_Up : Qt::Key_Down);
-  QCOMPARE(form->m_DirListBox->Directory(), Results);
 }
 
 QTEST_MAIN(MainFormTest)

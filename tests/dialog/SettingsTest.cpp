@@ -2,7 +2,6 @@
 // that the program's start derives from the executable.
 #include <QDir>
 #include <QScopeGuard>
-#include <QStorageInfo>
 #include <QTest>
 #include <memory>
 #include <sys/inotify.h>
@@ -46,7 +45,6 @@ private slots:
   void basicValues_data();
   void basicValues();
   void folders();
-  void folderOnAnotherVolume();
   void orderKeys_data();
   void orderKeys();
   void unknownLinesKept();
@@ -223,22 +221,6 @@ void SettingsTest::folders() {
     form->close();
   }
   Answers.InspectSave = nullptr;
-}
-
-// A folder that cannot be entered on another volume shows that volume's current folder.
-void SettingsTest::folderOnAnotherVolume() {
-  const auto probe = NewForm();
-  const QString here = QStorageInfo(QDir::currentPath()).rootPath();
-  QString other;
-  for (int i = 0; i < probe->m_DrvCmb->count() && other.isEmpty(); ++i) {
-    const QString root = probe->m_DrvCmb->itemData(i).toString();
-    if (root != here && QFileInfo(root).isExecutable()) other = root;
-  }
-  if (other.isEmpty()) QSKIP("only one mounted volume here");
-  WriteSettings("[BASIC]\r\nDIR=" + Cp932Path(QDir(other).filePath(u"no-such-folder-here"_s)) + "\r\n");
-  const auto form = NewForm();
-  QCOMPARE(form->m_DirListBox->Directory(), other);
-  QCOMPARE(form->m_DrvCmb->currentData().toString(), other);
 }
 
 void SettingsTest::orderKeys_data() {

@@ -17,6 +17,7 @@
 #include "../platform/RecordingDesktop.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
+#include "FolderListing.h"
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
 #include "TextEncoding.h"
@@ -409,6 +410,44 @@ TEST_F(MainFormTest, FolderListIsGreyedWhileDisabled) {
   EXPECT_GT(PixelsOfColour(list, GetSysColor(COLOR_GRAYTEXT)), 0);
   form.EnableControl(TDialogControl::DirList, true);
   EXPECT_GT(PixelsOfColour(list, highlight), 0);
+}
+
+// The list and the selector draw the model's rows and drives and hand double-click, Enter and
+// the drive choice to it; the rules themselves are tested in the core.
+TEST_F(MainFormTest, FolderListAndDriveSelectorForwardToTheModel) {
+  for (const char* name : {"b", "a"}) ASSERT_TRUE(CreateDirectoryW(NativeToWide(Dir / name).c_str(), nullptr));
+  TMainForm& form = NewForm();
+  form.Show();
+  const HWND list = form.m_DirListBox.Handle();
+  const LRESULT current = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), current + 3); // the chain, then "a" and "b"
+
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(current + 1), 0);
+  SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+  EXPECT_EQ(form.m_DirListBox.Directory(), Dir / "a");
+  EXPECT_EQ(Status(), NativeToWide(Dir / "a"));
+  EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), current + 2);
+
+  // Enter with the focus in the list, on the parent.
+  SetFocus(list);
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+  SendMessageW(form.Handle(), WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(form.m_DirListBox.Directory(), Dir.Native());
+
+  const HWND selector = form.m_DrvCmb.Handle();
+  std::vector<std::wstring> names;
+  for (const TDrive& drive : ListDrives()) names.push_back(NativeToWide(drive.Name));
+  ASSERT_EQ(ComboItems(selector), names);
+  const LRESULT here = SendMessageW(selector, CB_GETCURSEL, 0, 0);
+  ASSERT_GE(here, 0);
+  if (names.size() < 2) GTEST_SKIP() << "only one drive here";
+  const LRESULT other = here == 0 ? 1 : 0;
+  SendMessageW(selector, CB_SETCURSEL, static_cast<WPARAM>(other), 0);
+  SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(selector), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(selector));
+  EXPECT_EQ(SendMessageW(selector, CB_GETCURSEL, 0, 0), other);
+  EXPECT_NE(form.m_DirListBox.Directory(), Dir.Native());
+  EXPECT_EQ(Status(), NativeToWide(form.m_DirListBox.Directory()));
 }
 
 TEST_F(MainFormTest, DropsInTheOrderList) {

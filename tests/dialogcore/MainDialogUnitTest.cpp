@@ -59,6 +59,7 @@ public:
   void RepaintAndHandleMessages() override {
     if (OnMessages) OnMessages();
   }
+  void ShowFolders() override {}
   TDialogState ReadState() const override { return State; }
   void ApplyState(const TDialogState& state) override {
     Calls.push_back("apply");

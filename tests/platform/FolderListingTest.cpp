@@ -1,0 +1,100 @@
+// Folders as the folder list sees them on each system: roots, whole paths, the subfolders a
+// file dialog shows, which paths can be entered, and the drives.
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../analysis/ResultFileFixtures.h"
+#include "FolderListing.h"
+#include "Paths.h"
+
+namespace {
+
+struct TPathCase {
+  const char* Path;
+  std::string Expected;
+};
+
+TEST(FolderListingTest, RootLength) {
+  struct TCase {
+    const char* Path;
+    std::size_t Length;
+  };
+#ifdef _WIN32
+  const TCase cases[] = {{"C:\\Game", 3}, {"c:/Game", 3}, {"C:", 2},  {"\\\\server\\share\\x", 15},
+                         {"\\\\server\\share", 14}, {"\\Game", 1}, {"Game", 0}, {"", 0}};
+#else
+  const TCase cases[] = {{"/home/player", 1}, {"/", 1}, {"home", 0}, {"", 0}, {"C:\\Game", 0}};
+#endif
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(RootLength(c.Path), c.Length);
+  }
+}
+
+TEST(FolderListingTest, FullFolderPath) {
+#ifdef _WIN32
+  const TPathCase cases[] = {{"C:\\a\\.\\b\\..\\c\\", "C:\\a\\c"}, {"C:\\", "C:\\"}, {"C:/a/", "C:\\a"},
+                             {"\\\\server\\share\\x\\", "\\\\server\\share\\x"}, {"x", JoinPath(CurrentFolder(), "x")}};
+#else
+  const TPathCase cases[] = {{"/a/./b/../c/", "/a/c"}, {"/", "/"},     {"//a//b", "/a/b"},
+                             {"/..", "/"},             {"/a/..", "/"}, {"x", JoinPath(CurrentFolder(), "x")}};
+#endif
+  for (const TPathCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(FullFolderPath(c.Path), c.Expected);
+  }
+}
+
+TEST(FolderListingTest, SubfoldersAndWhatCanBeEntered) {
+  const fx::TTempDir dir;
+  for (const char* name : {"a", "\xE7\xB5\x90\xE6\x9E\x9C", "hidden"})
+    std::filesystem::create_directory(dir.Path() / fx::PathOf(name));
+  fx::WriteBytes(dir / "file.txt", "");
+#ifdef _WIN32
+  ASSERT_TRUE(SetFileAttributesW((dir.Path() / "hidden").c_str(), FILE_ATTRIBUTE_HIDDEN));
+#else
+  std::filesystem::rename(dir.Path() / "hidden", dir.Path() / ".hidden");
+#endif
+  std::vector<std::string> names = ListSubfolders(dir.Native());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "\xE7\xB5\x90\xE6\x9E\x9C"}));
+  EXPECT_TRUE(ListSubfolders(dir / "gone").empty());
+
+  const struct {
+    std::string Path;
+    bool CanEnter;
+  } cases[] = {{dir / "a", true}, {dir / "\xE7\xB5\x90\xE6\x9E\x9C", true}, {dir / "file.txt", false},
+               {dir / "gone", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(CanEnterFolder(c.Path), c.CanEnter);
+  }
+}
+
+TEST(FolderListingTest, TheCurrentFolderLiesOnADrive) {
+  const std::string current = CurrentFolder();
+  const std::string root = current.substr(0, RootLength(current));
+  const std::vector<TDrive> drives = ListDrives();
+  ASSERT_FALSE(drives.empty());
+  EXPECT_TRUE(std::any_of(drives.begin(), drives.end(), [&](const TDrive& d) { return SameFileName(d.Root, root); }));
+  for (const TDrive& drive : drives) {
+    SCOPED_TRACE(drive.Root);
+#ifdef _WIN32
+    EXPECT_EQ(drive.Name, drive.Root.substr(0, 2)); // "C:" for "C:\"
+#else
+    EXPECT_EQ(drive.Name, drive.Root);
+#endif
+  }
+}
+
+} // namespace
