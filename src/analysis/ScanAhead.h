@@ -2,8 +2,8 @@
 // files of a run are independent until their lines are written, and only the writing must
 // keep their order. The thread that takes the results is one of the jobs and works on items
 // while it waits, so there are never more busy threads than jobs: on a machine with as many
-// cores as jobs, no thread is switched out for another. At most Window items are done and not
-// yet released, and, but for the item the taker waits for, the items started and not released
+// cores as jobs, no thread is switched out for another. At most WindowFor(jobs) items are done
+// and not yet released, and, but for the item the taker waits for, the items started and not released
 // weigh at most BytesAhead together (the files' sizes), which bounds the memory the results
 // hold whatever the number of jobs. With one job there are no other threads, and Take does
 // each item itself.
@@ -42,7 +42,7 @@ public:
   TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&, TScratch&)> work,
              std::vector<std::uint64_t> itemBytes = {}, std::uint64_t bytesAhead = NoLimit,
              const TThreadStarter& startThread = StartThread)
-      : Count(count), Window(jobs > 1 ? jobs + 1 : 1), BytesAhead(bytesAhead), Work(std::move(work)),
+      : Count(count), Window(WindowFor(jobs)), BytesAhead(bytesAhead), Work(std::move(work)),
         ItemBytes(std::move(itemBytes)), Results(Window), Errors(Window), DoneIndex(Window, NotDone) {
     try {
       for (unsigned i = 1; i < jobs && i < count; ++i) Workers.push_back(startThread([this] { RunWorker(); }));
@@ -87,6 +87,10 @@ public:
   }
 
   static constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
+
+  // Items differ in size: with a few of them ahead for each job, a thread done early goes on
+  // with another while the taker waits for a large one, instead of waiting with it.
+  static constexpr std::size_t WindowFor(unsigned jobs) { return jobs > 1 ? 4 * std::size_t{jobs} : 1; }
 
 private:
   static constexpr std::size_t NotDone = std::numeric_limits<std::size_t>::max();

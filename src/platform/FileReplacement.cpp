@@ -17,6 +17,11 @@ struct TCleanupSlot {
 };
 TCleanupSlot CleanupSlots[8];
 
+// Writing a large file through at the end would wait for most of it, as the system writes back
+// late and the disk's own cache is emptied only by a write-through. So every so many bytes one
+// starts beside the writes; a small file has too little to wait for to need it.
+constexpr std::uint64_t WriteBehindStep = 8u << 20;
+
 } // namespace
 
 std::string TemporaryName(const std::string& folder) {
@@ -76,7 +81,9 @@ bool TFileReplacement::CreateTemporaryIn(const std::string& folder) {
 
 bool TFileReplacement::Write(std::string_view bytes) {
   if (!File.WriteAll(bytes)) return Fail();
-  if (!Temporary.empty()) File.StartWriteBack();
+  WrittenSinceWriteBehind += bytes.size();
+  if (!Temporary.empty() && WrittenSinceWriteBehind >= WriteBehindStep && File.StartWriteBehind())
+    WrittenSinceWriteBehind = 0;
   return true;
 }
 

@@ -4,10 +4,13 @@
 // SystemErrorText turns into the system's own words; raising errors is left to the caller.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // The error code of a failure: errno on Linux, GetLastError() on Windows.
 using TSystemError = int;
@@ -58,9 +61,10 @@ public:
   bool WriteAll(std::string_view bytes);
   // Returns once what was written is on the disk.
   bool WriteThrough();
-  // Has the system start writing what was written to the disk now, without waiting for it, so
-  // that WriteThrough finds little left to do (Linux; elsewhere the system decides).
-  void StartWriteBack();
+  // Starts writing what was written so far through to the disk on a thread of its own, unless
+  // one is under way, so that WriteThrough finds little left to wait for; true when it started.
+  // WriteThrough reports what it meets. Linux; elsewhere false, and the system decides.
+  bool StartWriteBehind();
   // Closes the file; false when the system reports an error on closing.
   bool Close();
 
@@ -71,10 +75,21 @@ public:
   TSystemError LastError() const { return Error; }
 
 private:
+  // A write-through running beside the writes.
+  struct TWriteBehind {
+    std::thread Thread;
+    std::atomic<bool> Done{false};
+    TSystemError Error = 0; // of the first that failed
+  };
+
+  // Waits for the write-through under way, if any; false, with Error set, when one failed.
+  bool FinishWriteBehind();
+
   static constexpr std::intptr_t Closed = -1;
   std::intptr_t Handle = Closed;
   TSystemError Error = 0;
   std::uint64_t OpenedSize = 0;
+  std::unique_ptr<TWriteBehind> Behind; // made by the first StartWriteBehind
 };
 
 // Where a file lives, links followed: the device and inode on Linux, the volume serial number
@@ -129,6 +144,7 @@ private:
   std::string Temporary; // empty when the target is written directly
   std::int32_t Mode = -1; // the replaced file's, or -1 for a new file
   int CleanupSlot = -1;
+  std::uint64_t WrittenSinceWriteBehind = 0;
   TSystemError Error = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,19 +72,23 @@ bool IsDevice(const std::string& path) {
 }
 
 TFile::~TFile() {
+  FinishWriteBehind();
   if (IsOpen()) ::close(Descriptor(Handle));
 }
 
-TFile::TFile(TFile&& other) noexcept : Handle(other.Handle), Error(other.Error), OpenedSize(other.OpenedSize) {
+TFile::TFile(TFile&& other) noexcept
+    : Handle(other.Handle), Error(other.Error), OpenedSize(other.OpenedSize), Behind(std::move(other.Behind)) {
   other.Handle = Closed;
 }
 
 TFile& TFile::operator=(TFile&& other) noexcept {
   if (this != &other) {
+    FinishWriteBehind();
     if (IsOpen()) ::close(Descriptor(Handle));
     Handle = other.Handle;
     Error = other.Error;
     OpenedSize = other.OpenedSize;
+    Behind = std::move(other.Behind);
     other.Handle = Closed;
   }
   return *this;
@@ -147,14 +152,41 @@ bool TFile::WriteAll(std::string_view bytes) {
 }
 
 bool TFile::WriteThrough() {
+  // A failure that the write-through beside the writes met is not reported again.
+  if (!FinishWriteBehind()) return false;
   if (RetryOnSignal([&] { return ::fdatasync(Descriptor(Handle)); }) == 0) return true;
   Error = errno;
   return false;
 }
 
-void TFile::StartWriteBack() { ::sync_file_range(Descriptor(Handle), 0, 0, SYNC_FILE_RANGE_WRITE); }
+bool TFile::StartWriteBehind() {
+  if (!Behind) Behind = std::make_unique<TWriteBehind>();
+  if (Behind->Thread.joinable()) {
+    if (!Behind->Done) return false;
+    Behind->Thread.join();
+  }
+  Behind->Done = false;
+  try {
+    Behind->Thread = std::thread([descriptor = Descriptor(Handle), behind = Behind.get()] {
+      if (RetryOnSignal([&] { return ::fdatasync(descriptor); }) != 0 && behind->Error == 0) behind->Error = errno;
+      behind->Done = true;
+    });
+  } catch (const std::system_error&) {
+    return false; // WriteThrough does it all
+  }
+  return true;
+}
+
+bool TFile::FinishWriteBehind() {
+  if (!Behind) return true;
+  if (Behind->Thread.joinable()) Behind->Thread.join();
+  if (Behind->Error == 0) return true;
+  Error = Behind->Error;
+  return false;
+}
 
 bool TFile::Close() {
+  FinishWriteBehind();
   const int descriptor = Descriptor(Handle);
   Handle = Closed;
   // After EINTR the descriptor is closed all the same on Linux.

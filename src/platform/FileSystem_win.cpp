@@ -78,6 +78,12 @@ TFile::~TFile() {
   if (IsOpen()) CloseHandle(AsHandle(Handle));
 }
 
+// The file object serialises a synchronous handle's calls: a flush beside the writes would only
+// hold them up.
+bool TFile::StartWriteBehind() { return false; }
+
+bool TFile::FinishWriteBehind() { return true; }
+
 TFile::TFile(TFile&& other) noexcept : Handle(other.Handle), Error(other.Error), OpenedSize(other.OpenedSize) {
   other.Handle = Closed;
 }
@@ -161,8 +167,6 @@ bool TFile::WriteThrough() {
   Error = LastSystemError();
   return false;
 }
-
-void TFile::StartWriteBack() {}
 
 bool TFile::Close() {
   const HANDLE file = AsHandle(Handle);

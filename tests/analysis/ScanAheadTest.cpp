@@ -42,7 +42,7 @@ TEST(ScanAhead, WorkersStayWithinTheirWindow) {
     std::atomic<std::size_t> released = 0;
     std::atomic<bool> beyond = false;
     TScanAhead<std::size_t, int> scans(500, jobs, [&](std::size_t index, std::size_t& result, int&) {
-      if (index >= released + jobs + 1) beyond = true;
+      if (index >= released + TScanAhead<std::size_t, int>::WindowFor(jobs)) beyond = true;
       result = index;
     });
     for (std::size_t i = 0; i < 500; ++i) {
@@ -120,6 +120,26 @@ TEST(ScanAhead, TheTakerWorksOnAnotherItemWhileItsOwnIsBusy) {
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
 }
 
+TEST(ScanAhead, AThreadDoneEarlyGoesOnWhileALargeItemIsWorkedOn) {
+  // Item 0 is large: it lasts until the other thread has done several items after it, more
+  // than one for each job.
+  constexpr std::size_t ahead = 5;
+  static_assert(ahead < TScanAhead<int, int>::WindowFor(2));
+  std::mutex mutex;
+  std::condition_variable itemDone;
+  std::size_t done = 0;
+  TScanAhead<int, int> scans(ahead + 1, 2, [&](std::size_t index, int& waitedInVain, int&) {
+    std::unique_lock lock(mutex);
+    if (index == 0) {
+      waitedInVain = !itemDone.wait_for(lock, std::chrono::seconds(10), [&] { return done == ahead; });
+    } else {
+      ++done;
+      itemDone.notify_all();
+    }
+  });
+  EXPECT_EQ(scans.Take(0), 0);
+}
+
 TEST(ScanAhead, OneJobWorksOnTheCallingThreadWhenAnItemIsTaken) {
   std::size_t calls = 0;
   std::thread::id worker;
@@ -141,8 +161,8 @@ TEST(ScanAhead, DroppingItEarlyStopsTheWorkers) {
     scans.Release(0);
     scans.Take(1);
   }
-  // Item 1 is held, so no worker got past the window of four from it.
-  EXPECT_LE(calls.load(), 5u);
+  // Item 1 is held, so no worker got past the window from it.
+  EXPECT_LE(calls.load(), (1 + TScanAhead<int, int>::WindowFor(3)));
 }
 
 TEST(ScanAhead, WhatTheWorkRaisesComesOutWhereItsItemIsTaken) {

@@ -1,11 +1,12 @@
 // Files on every system: a file opened for reading tells the size it had when opened, which the
-// line reader sizes its buffer by.
+// line reader sizes its buffer by; a file written through beside its writes comes out whole.
 #include "FileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
 
@@ -29,6 +30,56 @@ TEST(FileSystemTest, FileOpenedForReadingTellsItsSizeWhenOpened) {
     assigned = std::move(moved);
     EXPECT_EQ(assigned.SizeWhenOpened(), size);
   }
+}
+
+// Bytes that differ from piece to piece, so that a piece lost or written twice shows.
+std::string Piece(std::size_t index, std::size_t size) {
+  std::string piece(size, static_cast<char>('a' + index % 26));
+  piece.replace(0, std::to_string(index).size(), std::to_string(index));
+  return piece;
+}
+
+TEST(FileSystemTest, WritesGoOnWhileWhatCameBeforeIsWrittenThrough) {
+  fx::TTempDir dir;
+  const std::string path = dir / "out.csv";
+  TFile file;
+  ASSERT_TRUE(file.CreateNew(path));
+  std::string expected;
+  for (std::size_t i = 0; i < 40; ++i) {
+    expected += Piece(i, 100000);
+    ASSERT_TRUE(file.WriteAll(Piece(i, 100000)));
+#ifdef _WIN32
+    EXPECT_FALSE(file.StartWriteBehind());
+#else
+    // One at a time: a start while one runs is refused, and none is lost when the file moves.
+    if (i == 0) EXPECT_TRUE(file.StartWriteBehind());
+    else file.StartWriteBehind();
+#endif
+    if (i == 20) {
+      TFile moved(std::move(file));
+      file = std::move(moved);
+    }
+  }
+  ASSERT_TRUE(file.WriteThrough());
+  ASSERT_TRUE(file.Close());
+  EXPECT_EQ(fx::ReadBytes(path), expected);
+}
+
+TEST(FileSystemTest, LargeReplacementComesWholeAndLeavesNothingBehind) {
+  fx::TTempDir dir;
+  const std::string path = dir / "out.csv";
+  fx::WriteBytes(path, "old");
+  TFileReplacement replacement;
+  ASSERT_TRUE(replacement.Begin(path));
+  std::string expected;
+  for (std::size_t i = 0; i < 100; ++i) {
+    expected += Piece(i, 1u << 18);
+    ASSERT_TRUE(replacement.Write(Piece(i, 1u << 18)));
+  }
+  EXPECT_EQ(fx::ReadBytes(path), "old");
+  ASSERT_TRUE(replacement.Commit());
+  EXPECT_EQ(fx::ReadBytes(path), expected);
+  EXPECT_EQ(fx::NamesIn(dir.Native()), std::vector<std::string>{"out.csv"});
 }
 
 } // namespace
