@@ -86,9 +86,12 @@ struct TScannedFile {
   bool ReadsLinkedStatus = false;        // the first record's opener has no status in the file
   std::exception_ptr LinkError;          // raised while reading the linked file
   TBrelmChara LinkedStatus;
-  TCsvLine Lines;                    // the records' lines, one after another, without line ends
-  std::vector<std::size_t> LineEnds; // where each record's line ends in Lines
-  std::vector<std::size_t> NameEnds; // UTF-8 output only: where the file's name ends in each line (npos: nowhere)
+  TCsvLine Lines; // the records' lines, one after another, each ended by CR LF
+  std::size_t LineCount = 0;
+  // UTF-8 output only: where each line ends in Lines, and where the file's name ends in it (npos:
+  // nowhere).
+  std::vector<std::size_t> LineEnds;
+  std::vector<std::size_t> NameEnds;
 };
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -109,7 +112,7 @@ public:
     FailedField = CsvTextField(cp932::Failed, Options.QuoteChar);
     PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar);
     if (Options.OutHeader)
-      WriteLine(Options.Encoding == TOutputEncoding::Cp932 ? BuildHeader() : Cp932ToUtf8(BuildHeader()));
+      Write((Options.Encoding == TOutputEncoding::Cp932 ? BuildHeader() : Cp932ToUtf8(BuildHeader())) + "\r\n");
     ShowListingProgress(firstOfItsName);
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + Cp932ToUtf8(cp932::ProgressCounter);
@@ -142,11 +145,9 @@ public:
       }
       if (first.ENo == 0) Progress.PlayBeep();
 
-      const std::string_view lines = file.Lines.Bytes;
-      std::size_t lineStart = 0;
-      for (std::size_t r = 0; r < file.LineEnds.size(); ++r) {
-        WriteLine(lines.substr(lineStart, file.LineEnds[r] - lineStart));
-        lineStart = file.LineEnds[r];
+      // The lines go out in one piece; each still counts as written on its own.
+      Write(file.Lines.Bytes);
+      for (std::size_t r = 0; r < file.LineCount; ++r) {
         if (Options.Statistics) Options.Statistics->Add(LineEvent(file.Records[r], file.LinkedStatus));
         Progress.PumpMessages();
       }
@@ -238,6 +239,7 @@ private:
     file.LinkedStatus = TBrelmChara();
     file.Lines.Bytes.clear();
     file.Lines.FieldCount = 0;
+    file.LineCount = 0;
     file.LineEnds.clear();
     file.NameEnds.clear();
     AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), records);
@@ -268,8 +270,12 @@ private:
         const TDisarmEvent event = LineEvent(record, file.LinkedStatus);
         const std::size_t nameEnd = inCatalogueOrder ? AddLine(fields, CatalogueOrder, record, event, fileNameField)
                                                      : AddLine(fields, OutputColumns, record, event, fileNameField);
-        file.LineEnds.push_back(fields.EndLine());
-        if (convertsToUtf8) file.NameEnds.push_back(nameEnd);
+        const std::size_t lineEnd = fields.EndLine();
+        ++file.LineCount;
+        if (convertsToUtf8) {
+          file.LineEnds.push_back(lineEnd);
+          file.NameEnds.push_back(nameEnd);
+        }
       }
     }
     if (convertsToUtf8)
@@ -299,14 +305,13 @@ private:
     file.Lines.Bytes = std::move(utf8);
   }
 
-  // Writes a line in the output's encoding.
-  void WriteLine(std::string_view line) {
+  // Writes lines in the output's encoding, each ended by CR LF.
+  void Write(std::string_view lines) {
     if (Options.Encoding == TOutputEncoding::Utf8WithMark && !MarkWritten) {
       MarkWritten = true;
-      Output.WriteLine(std::string(Utf8ByteOrderMark) + std::string(line));
-      return;
+      Output.WriteLines(Utf8ByteOrderMark);
     }
-    Output.WriteLine(line);
+    Output.WriteLines(lines);
   }
 
   // Names only the columns that AddLine adds a field for.

@@ -36,6 +36,11 @@ void TOutputFile::WriteLine(std::string_view line) {
   if (Buffer.size() >= FlushSize) Flush();
 }
 
+void TOutputFile::WriteLines(std::string_view lines) {
+  Buffer += lines;
+  if (Buffer.size() >= FlushSize) Flush();
+}
+
 void TOutputFile::Flush() {
   const bool written = File.Write(Buffer);
   Buffer.clear();

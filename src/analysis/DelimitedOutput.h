@@ -26,6 +26,8 @@ public:
   TOutputFile& operator=(const TOutputFile&) = delete;
 
   void WriteLine(std::string_view line);
+  // Writes lines that already end with CR LF.
+  void WriteLines(std::string_view lines);
   // Writes out what is buffered and puts the file in place.
   void Close();
 

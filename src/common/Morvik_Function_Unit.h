@@ -78,9 +78,12 @@ public:
   // The number of bytes written so far.
   std::size_t Size() const { return static_cast<std::size_t>(Next - Line.Bytes.data()); }
 
-  // Ends a line for lines written one after another: the next field begins a line. Returns the
-  // number of bytes written through the end of the line.
+  // Ends a line with CR LF, for lines written one after another: the next field begins a line.
+  // Returns the number of bytes written through the line's end.
   std::size_t EndLine() {
+    if (End - Next < 2) MakeRoom(2);
+    *Next++ = '\r';
+    *Next++ = '\n';
     Fields = 0;
     return Size();
   }

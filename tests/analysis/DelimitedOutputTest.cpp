@@ -98,8 +98,8 @@ TEST(CsvFields, OneWriterAddsALongLineAfterTheLinesBefore) {
 }
 
 TEST(CsvFields, OneWriterWritesLinesOneAfterAnother) {
-  // The lines of a file go through one writer; each line's first field has no separator, and
-  // the room grows with the lines written.
+  // The lines of a file go through one writer; each line's first field has no separator, each
+  // line ends with CR LF, and the room grows with the lines written.
   TCsvLine lines;
   std::string expected;
   std::vector<std::size_t> ends, expectedEnds;
@@ -110,7 +110,7 @@ TEST(CsvFields, OneWriterWritesLinesOneAfterAnother) {
       fields.AddInt(i);
       fields.AddText(std::string(static_cast<std::size_t>(i % 40), 'q') + "\"");
       ends.push_back(fields.EndLine());
-      expected += "\"f\"," + std::to_string(i) + ",\"" + std::string(static_cast<std::size_t>(i % 40), 'q') + "\"\"\"";
+      expected += "\"f\"," + std::to_string(i) + ",\"" + std::string(static_cast<std::size_t>(i % 40), 'q') + "\"\"\"\r\n";
       expectedEnds.push_back(expected.size());
     }
   }
