@@ -119,13 +119,11 @@ public:
     const std::string analysing = Cp932ToUtf8(cp932::ProgressAnalysing);
     // More threads than processors would only hold more files' records at once.
     const unsigned jobs = std::min(Options.Jobs != 0 ? Options.Jobs : ~0u, UsableProcessorCount());
-    std::vector<std::uint64_t> fileBytes;
-    if (jobs > 1)
-      for (const std::string& name : ResultFiles) fileBytes.push_back(FileSizeOrZero(JoinPath(Options.ResultDir, name)));
     TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
         ResultFiles.size(), jobs,
         [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) { ScanFile(index, file, records); },
-        std::move(fileBytes), BytesReadAhead);
+        [this](std::size_t index) { return FileSizeOrZero(JoinPath(Options.ResultDir, ResultFiles[index])); },
+        BytesReadAhead);
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
       const std::string progressText =
           counterHead + std::to_string(i + 1) + counterTail + NativeToUtf8(ResultFiles[i]) + analysing;

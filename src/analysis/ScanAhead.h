@@ -5,8 +5,9 @@
 // cores as jobs, no thread is switched out for another. At most WindowFor(jobs) items are done
 // and not yet released, and, but for the item the taker waits for, the items started and not released
 // weigh at most BytesAhead together (the files' sizes), which bounds the memory the results
-// hold whatever the number of jobs. With one job there are no other threads, and Take does
-// each item itself.
+// hold whatever the number of jobs. The first worker weighs the items before it starts one;
+// meanwhile the taker does them in order, which needs no weights. With one job there are no
+// other threads, and Take does each item itself.
 //
 // Each thread also has a scratch of its own, kept from item to item: memory that is written
 // again and again should stay in one core's cache. Writing over memory that another core used
@@ -37,15 +38,16 @@ class TScanAhead {
 public:
   // work(index, result, scratch) fills result for item index, using the scratch of the thread it
   // runs on; it is called from any of the threads, so it must only read shared state. An item
-  // weighs itemBytes[index], or nothing when itemBytes is empty. When a thread cannot be
-  // started, those started are stopped and the error is raised.
+  // weighs weigh(index), called on a worker, or nothing when weigh is empty. When a thread
+  // cannot be started, those started are stopped and the error is raised.
   TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&, TScratch&)> work,
-             std::vector<std::uint64_t> itemBytes = {}, std::uint64_t bytesAhead = NoLimit,
+             std::function<std::uint64_t(std::size_t)> weigh = {}, std::uint64_t bytesAhead = NoLimit,
              const TThreadStarter& startThread = StartThread)
-      : Count(count), Window(WindowFor(jobs)), BytesAhead(bytesAhead), Work(std::move(work)),
-        ItemBytes(std::move(itemBytes)), Results(Window), Errors(Window), DoneIndex(Window, NotDone) {
+      : Count(count), Window(WindowFor(jobs)), BytesAhead(bytesAhead), Work(std::move(work)), Weigh(std::move(weigh)),
+        ItemBytes(Weigh ? count : 0), Results(Window), Errors(Window), DoneIndex(Window, NotDone), Weighed(!Weigh) {
     try {
-      for (unsigned i = 1; i < jobs && i < count; ++i) Workers.push_back(startThread([this] { RunWorker(); }));
+      for (unsigned i = 1; i < jobs && i < count; ++i)
+        Workers.push_back(startThread([this, first = i == 1] { RunWorker(first); }));
     } catch (...) {
       StopWorkers();
       throw;
@@ -105,12 +107,38 @@ private:
     Workers.clear();
   }
 
-  std::uint64_t Weight(std::size_t index) const { return ItemBytes.empty() ? 0 : ItemBytes[index]; }
+  std::uint64_t Weight(std::size_t index) const { return Weigh && Weighed ? ItemBytes[index] : 0; }
 
-  // Whether the next item may start beside those started and not released. Alone, it may.
-  bool FitsAhead() const { return BytesStarted == 0 || Weight(Next) <= BytesAhead - std::min(BytesAhead, BytesStarted); }
+  // Whether the next item may start beside those started and not released: alone, it may; ahead
+  // of the taker, only once the items are weighed.
+  bool FitsAhead() const {
+    return Weighed && (BytesStarted == 0 || Weight(Next) <= BytesAhead - std::min(BytesAhead, BytesStarted));
+  }
 
-  void RunWorker() {
+  // Fills ItemBytes, then counts the items started meanwhile. An item that cannot be weighed
+  // goes alone.
+  void WeighItems() {
+    for (std::size_t i = 0; i < Count; ++i) {
+      if (i % 256 == 0) {
+        const std::lock_guard lock(Mutex);
+        if (Stopping) return;
+      }
+      try {
+        ItemBytes[i] = Weigh(i);
+      } catch (...) {
+        ItemBytes[i] = NoLimit;
+      }
+    }
+    {
+      const std::lock_guard lock(Mutex);
+      Weighed = true;
+      for (std::size_t i = Released; i < Next; ++i) BytesStarted += ItemBytes[i];
+    }
+    SlotFreed.notify_all();
+  }
+
+  void RunWorker(bool first) {
+    if (first && Weigh) WeighItems();
     TScratch scratch;
     std::unique_lock lock(Mutex);
     for (;;) {
@@ -141,7 +169,8 @@ private:
   const std::size_t Window;
   const std::uint64_t BytesAhead;
   const std::function<void(std::size_t, TResult&, TScratch&)> Work;
-  const std::vector<std::uint64_t> ItemBytes;
+  const std::function<std::uint64_t(std::size_t)> Weigh;
+  std::vector<std::uint64_t> ItemBytes; // written by the first worker until Weighed
   std::vector<TResult> Results;       // slot index % Window
   std::vector<std::exception_ptr> Errors; // per slot: what the work on its item raised
   std::vector<std::size_t> DoneIndex; // per slot: the item whose result it holds, or NotDone
@@ -152,7 +181,8 @@ private:
   std::condition_variable SlotFreed;
   std::size_t Next = 0;     // the next item to be started
   std::size_t Released = 0; // items released by the taker
-  std::uint64_t BytesStarted = 0; // the weight of the items started and not released
+  std::uint64_t BytesStarted = 0; // the weight of the items started and not released, once weighed
+  bool Weighed;
   bool Stopping = false;
   std::vector<std::thread> Workers; // last: started once everything above exists
 };

@@ -212,6 +212,49 @@ TEST(ScanAhead, AThreadThatCannotStartStopsThoseStartedAndRaises) {
   }
 }
 
+TEST(ScanAhead, TheTakerGoesOnInOrderWhileTheItemsAreWeighed) {
+  // The weighing lasts until the taker has done four items: it must do them itself, in order.
+  std::mutex mutex;
+  std::condition_variable itemDone;
+  std::vector<std::size_t> doneByTaker;
+  bool weighedInVain = false;
+  const std::thread::id taker = std::this_thread::get_id();
+  TScanAhead<int, int> scans(
+      8, 2,
+      [&](std::size_t index, int&, int&) {
+        const std::lock_guard lock(mutex);
+        if (std::this_thread::get_id() == taker) doneByTaker.push_back(index);
+        itemDone.notify_all();
+      },
+      [&](std::size_t index) -> std::uint64_t {
+        std::unique_lock lock(mutex);
+        if (index == 0)
+          weighedInVain = !itemDone.wait_for(lock, std::chrono::seconds(10), [&] { return doneByTaker.size() >= 4; });
+        return 1;
+      },
+      100);
+  for (std::size_t i = 0; i < 8; ++i) {
+    scans.Take(i);
+    scans.Release(i);
+  }
+  const std::lock_guard lock(mutex);
+  EXPECT_FALSE(weighedInVain);
+  ASSERT_GE(doneByTaker.size(), 4u);
+  EXPECT_EQ(std::vector<std::size_t>(doneByTaker.begin(), doneByTaker.begin() + 4),
+            (std::vector<std::size_t>{0, 1, 2, 3}));
+}
+
+TEST(ScanAhead, OneJobWeighsNothing) {
+  std::size_t weighed = 0;
+  TScanAhead<int, int> scans(
+      5, 1, [](std::size_t, int&, int&) {}, [&](std::size_t) -> std::uint64_t { return ++weighed; }, 1);
+  for (std::size_t i = 0; i < 5; ++i) {
+    scans.Take(i);
+    scans.Release(i);
+  }
+  EXPECT_EQ(weighed, 0u);
+}
+
 TEST(ScanAhead, ItemsStartedAndNotReleasedWeighNoMoreThanAllowedUnlessAlone) {
   struct Case {
     const char* name;
@@ -242,7 +285,7 @@ TEST(ScanAhead, ItemsStartedAndNotReleasedWeighNoMoreThanAllowedUnlessAlone) {
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
           },
-          c.weights, c.allowed);
+          [&](std::size_t index) { return c.weights[index]; }, c.allowed);
       for (std::size_t i = 0; i < c.weights.size(); ++i) {
         scans.Take(i);
         {
