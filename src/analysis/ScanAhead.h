@@ -3,11 +3,11 @@
 // keep their order. The thread that takes the results is one of the jobs and works on items
 // while it waits, so there are never more busy threads than jobs: on a machine with as many
 // cores as jobs, no thread is switched out for another. At most WindowFor(jobs) items are done
-// and not yet released, and, but for the item the taker waits for, the items started and not released
-// weigh at most BytesAhead together (the files' sizes), which bounds the memory the results
-// hold whatever the number of jobs. The first worker weighs the items before it starts one;
-// meanwhile the taker does them in order, which needs no weights. With one job there are no
-// other threads, and Take does each item itself.
+// and not yet released, and, but for the item the taker waits for, the items started and not
+// released weigh at most BytesAhead together (the files' sizes), which bounds the memory the
+// results hold whatever the number of jobs. The first worker weighs the items before it starts
+// one; meanwhile the taker does them in order, which needs no weights. With one job there are
+// no other threads, and Take does each item itself.
 //
 // Each thread also has a scratch of its own, kept from item to item: memory that is written
 // again and again should stay in one core's cache. Writing over memory that another core used

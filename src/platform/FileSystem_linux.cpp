@@ -152,7 +152,7 @@ bool TFile::WriteAll(std::string_view bytes) {
 }
 
 bool TFile::WriteThrough() {
-  // A failure that the write-through beside the writes met is not reported again.
+  // The system reports a failed write-back once, maybe to the write-through beside the writes.
   if (!FinishWriteBehind()) return false;
   if (RetryOnSignal([&] { return ::fdatasync(Descriptor(Handle)); }) == 0) return true;
   Error = errno;
