@@ -37,14 +37,26 @@ void TOutputFile::WriteLine(std::string_view line) {
 }
 
 void TOutputFile::WriteLines(std::string_view lines) {
+  // A large piece goes out as it is, after what is buffered: copying it first would only cost
+  // the writing thread, which every other thread waits for.
+  if (lines.size() >= FlushSize / 4) {
+    Flush();
+    if (!File.Write(lines)) RaiseWriteError();
+    return;
+  }
   Buffer += lines;
   if (Buffer.size() >= FlushSize) Flush();
 }
 
 void TOutputFile::Flush() {
+  if (Buffer.empty()) return;
   const bool written = File.Write(Buffer);
   Buffer.clear();
-  if (!written) throw EInOutError(EInOutError::TOperation::Write, Name, File.LastError());
+  if (!written) RaiseWriteError();
+}
+
+void TOutputFile::RaiseWriteError() const {
+  throw EInOutError(EInOutError::TOperation::Write, Name, File.LastError());
 }
 
 void TOutputFile::Close() {

@@ -33,6 +33,7 @@ public:
 
 private:
   void Flush();
+  [[noreturn]] void RaiseWriteError() const;
 
   std::string Name;
   TFileReplacement File;

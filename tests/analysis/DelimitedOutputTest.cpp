@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,24 @@ TEST_F(OutputFile, ManyLinesArriveWholeAndInOrder) {
   EXPECT_EQ(fx::ReadBytes(Path), expected);
 }
 
+TEST_F(OutputFile, PiecesOfLinesLargeAndSmallArriveInOrder) {
+  // Large pieces are written as they are, small ones gathered: either way after what came before.
+  const std::vector<std::size_t> pieceSizes = {10, 1 << 20, 3, 65536, 65535, 200000, 0, 1 << 18, 7, 300000};
+  std::string expected;
+  {
+    TOutputFile file(Path);
+    for (std::size_t i = 0; i < pieceSizes.size(); ++i) {
+      std::string piece(pieceSizes[i], static_cast<char>('a' + i));
+      if (!piece.empty()) piece.replace(piece.size() - std::min<std::size_t>(piece.size(), 2), 2, "\r\n");
+      file.WriteLines(piece);
+      file.WriteLine(std::to_string(i));
+      expected += piece + std::to_string(i) + "\r\n";
+    }
+    file.Close();
+  }
+  EXPECT_EQ(fx::ReadBytes(Path), expected);
+}
+
 TEST_F(OutputFile, OldFileStaysWholeUntilCloseAndWithoutIt) {
   // Lines enough to be written out to the disk several times before Close.
   const std::string line(1000, 'x');
@@ -236,16 +255,23 @@ TEST_F(OutputFile, FileThatCannotBeCreatedRaisesInOutErrorNamingIt) {
 
 TEST_F(OutputFile, WriteFailureRaisesInOutError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TOutputFile file("/dev/full");
-  file.WriteLine("1");
-  try {
-    file.Close();
-    ADD_FAILURE() << "no input-output error";
-  } catch (const EInOutError& error) {
-    const std::string message = error.what();
-    EXPECT_EQ(message.substr(0, 9 + CannotWrite.size()), "/dev/full" + std::string(CannotWrite));
-    EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
-    EXPECT_EQ(error.FileName(), "/dev/full");
+  // A line held back until Close, and a piece large enough to be written at once.
+  const std::vector<std::pair<const char*, std::function<void(TOutputFile&)>>> cases = {
+      {"a line, at Close", [](TOutputFile& file) { file.WriteLine("1"); file.Close(); }},
+      {"a large piece", [](TOutputFile& file) { file.WriteLines(std::string(1 << 20, 'x')); }},
+  };
+  for (const auto& [name, write] : cases) {
+    SCOPED_TRACE(name);
+    TOutputFile file("/dev/full");
+    try {
+      write(file);
+      ADD_FAILURE() << "no input-output error";
+    } catch (const EInOutError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.substr(0, 9 + CannotWrite.size()), "/dev/full" + std::string(CannotWrite));
+      EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
+      EXPECT_EQ(error.FileName(), "/dev/full");
+    }
   }
 }
 
