@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Times brelm-unlock-cli on two synthetic corpora of result files, each on every core and on one
-# thread, against grep, ripgrep and cat on the same files: a dense one (long lines full of chest
-# events) and a sparse one shaped like a player's folder (short lines of narrative, one to ten
-# events a file). It measures its peak memory (also with the disarm statistics, over a tenth of
-# the dense corpus once and ten times over), checks that a line twice as long takes about twice
-# the time, that listing 100,000 files takes at most twelve times as long as 10,000, and times a
-# run through the dialog. The corpora are generated once and kept in the build folder; the page
-# cache is warmed before every timed run. Each figure is the best of several runs; the runs of
-# the CLI and of ripgrep take turns. A target holds only when it holds on both corpora.
+# thread, against grep, ripgrep, cat and the reading alone (brelm-read-floor) of the same files:
+# a dense one (long lines full of chest events) and a sparse one shaped like a player's folder
+# (short lines of narrative, one to ten events a file). It measures its peak memory (also with
+# the disarm statistics, over a tenth of the dense corpus once and ten times over), checks that a
+# line twice as long takes about twice the time, that listing 100,000 files takes at most twelve
+# times as long as 10,000, and times a run through the dialog. The corpora are generated once and
+# kept in the build folder; the page cache is warmed before every timed run. Each figure is the
+# best of several runs; the runs of the CLI, ripgrep and the reading take turns. A target holds
+# only when it holds on both corpora.
 #
 #   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--sparse-files N] [--runs N] [--seed N]
 #                           [--jobs N] [--build-dir DIR] [--baseline CLI]
@@ -57,9 +58,10 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ "$build_type" = Release ] || { echo "$build is a '$build_type' build; use a Release one" >&2; exit 1; }
 grep -q '^BRELM_BUILD_BENCH:BOOL=ON' "$build/CMakeCache.txt" ||
   cmake -S "$root" -B "$build" -DBRELM_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target brelm-corpus brelm-unlock-cli
+cmake --build "$build" --target brelm-corpus brelm-unlock-cli brelm-read-floor
 corpus_tool="$build/bench/brelm-corpus"
 cli="$build/src/cli/brelm-unlock-cli"
+read_floor="$build/bench/brelm-read-floor"
 
 # generate DIR ARGS...: a corpus, unless DIR already holds a complete one that the current
 # generator wrote; prints its statistics.
@@ -156,6 +158,8 @@ throughput() {
     measure "${shape}_cli1" "$cli" --quiet --jobs 1 "$dir" "$scratch/${shape}_cli1.csv"
     [ -z "$baseline" ] || measure "${shape}_base" "$baseline" --quiet "$dir" "$scratch/${shape}_base.csv"
     measure "${shape}_rg" rg -E shift_jis -c -F "$marker_utf8" "$dir" >"$scratch/rg.out"
+    measure "${shape}_read" "$read_floor" --jobs "$jobs" "$dir" >/dev/null
+    measure "${shape}_read1" "$read_floor" --jobs 1 "$dir" >/dev/null
   done
   best $runs "${shape}_grep" env LC_ALL=C grep -c -F "$marker" "$dir"/rep_* >"$scratch/grep.out"
   best $runs "${shape}_cat" cat "$dir"/rep_* >/dev/null
@@ -164,6 +168,7 @@ throughput() {
 
   local cli_wall=${wall_of[${shape}_cli]} cli1_wall=${wall_of[${shape}_cli1]} rg_wall=${wall_of[${shape}_rg]}
   local grep_wall=${wall_of[${shape}_grep]} cat_wall=${wall_of[${shape}_cat]} grepl_wall=${wall_of[${shape}_grep_locale]}
+  local read_wall=${wall_of[${shape}_read]} read1_wall=${wall_of[${shape}_read1]}
   local cli_rss=${rss_of[${shape}_cli]}
   out_lines=$(wc -l <"$scratch/${shape}_cli.csv")
   cmp -s "$scratch/${shape}_cli.csv" "$scratch/${shape}_cli1.csv" ||
@@ -178,6 +183,10 @@ throughput() {
   printf '    %-28s %7s s (%s)  %5s MB/s\n' "grep -c -F (LC_ALL=C)" "$grep_wall" "${cpu_of[${shape}_grep]}" \
     "$(mbs "$grep_wall")"
   printf '    %-28s %7s s (%s)  %5s MB/s\n' "cat > /dev/null" "$cat_wall" "${cpu_of[${shape}_cat]}" "$(mbs "$cat_wall")"
+  printf '    %-28s %7s s (%s)  %5s MB/s\n' "brelm-read-floor --jobs $jobs" "$read_wall" "${cpu_of[${shape}_read]}" \
+    "$(mbs "$read_wall")"
+  printf '    %-28s %7s s (%s)  %5s MB/s\n' "brelm-read-floor --jobs 1" "$read1_wall" "${cpu_of[${shape}_read1]}" \
+    "$(mbs "$read1_wall")"
   printf '    %-28s %7s s (%s)  %5s MB/s\n' "grep -c -F ($locale_name)" "$grepl_wall" \
     "${cpu_of[${shape}_grep_locale]}" "$(mbs "$grepl_wall")"
   [ "$out_lines" -eq "$events" ] || echo "  WARNING: the CLI wrote $out_lines lines for $events generated events"
@@ -190,6 +199,7 @@ throughput() {
   echo "    CLI / grep: $vs_grep   target >= $grep_target: $(verdict "$vs_grep" "$grep_target" '>=')"
   echo "    CLI / rg:   $vs_rg   target >= $rg_target: $(verdict "$vs_rg" "$rg_target" '>=')"
   echo "    $jobs threads / one thread: $vs_one   target >= 1.7 on two cores: $(verdict "$vs_one" 1.7 '>=')"
+  echo "      reading alone, the same files through the same buffers: $(calc "%.2f" "$read1_wall / $read_wall")"
   if [ -n "$baseline" ]; then
     local base_wall=${wall_of[${shape}_base]}
     cmp -s "$scratch/${shape}_base.csv" "$scratch/${shape}_cli1.csv" ||

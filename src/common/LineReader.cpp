@@ -8,15 +8,6 @@
 
 namespace {
 
-// A read is a system call, which is dear on a virtual machine: the buffer holds the whole file,
-// up to a size that most result files fit in. A small file gets a small buffer.
-constexpr std::size_t MinBufferSize = 1 << 12;
-constexpr std::size_t MaxBufferSize = 1 << 18;
-
-std::size_t BufferSizeFor(const TFile& file) {
-  return static_cast<std::size_t>(std::clamp<std::uint64_t>(file.SizeWhenOpened(), MinBufferSize, MaxBufferSize));
-}
-
 TFile OpenForReading(const std::string& fileName) {
   TFile file;
   if (!file.OpenForReading(fileName)) throw EInOutError(EInOutError::TOperation::Open, fileName, file.LastError());
@@ -105,10 +96,18 @@ std::size_t LineStart(std::string_view text, std::size_t at) {
 
 } // namespace
 
+// A read is a system call, which is dear on a virtual machine: the buffer holds the whole file,
+// up to a size that most result files fit in. A small file gets a small buffer.
+std::size_t ReadBufferSizeFor(const TFile& file) {
+  constexpr std::size_t MinBufferSize = 1 << 12;
+  constexpr std::size_t MaxBufferSize = 1 << 18;
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(file.SizeWhenOpened(), MinBufferSize, MaxBufferSize));
+}
+
 TLineReader::TLineReader(const std::string& fileName) : TLineReader(fileName, OpenForReading(fileName)) {}
 
 TLineReader::TLineReader(const std::string& fileName, TFile file)
-    : Name(fileName), File(std::move(file)), BufferSize(BufferSizeFor(File)),
+    : Name(fileName), File(std::move(file)), BufferSize(ReadBufferSizeFor(File)),
       Buffer(std::make_unique_for_overwrite<char[]>(BufferSize)) {}
 
 bool TLineReader::Fill() {

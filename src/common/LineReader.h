@@ -9,6 +9,9 @@
 
 #include "FileSystem.h"
 
+// The size of the buffer that a reader reads file through.
+std::size_t ReadBufferSizeFor(const TFile& file);
+
 class TLineReader {
 public:
   // Raises EInOutError when the file cannot be opened or is no regular file.
