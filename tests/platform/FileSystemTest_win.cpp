@@ -19,11 +19,6 @@
 
 namespace {
 
-HANDLE OpenAgain(const std::string& path, DWORD access) {
-  return CreateFileW(NativeToWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 TEST(FileSystemTest, OutputAppearsOnlyWhenClosedAndKeepsTheAttributesOfTheFileItReplaces) {
   fx::TTempDir dir;
   const std::string path = dir / "out.csv";
