@@ -414,7 +414,9 @@ TEST_F(AnalysisRun, ConversionErrorEndsTheRunLeavingTheOldOutputAsItWas) {
         EXPECT_EQ(error.LineNumber(), c.line);
       }
       // The old file stays whole, or none appears, and nothing else is left beside it.
-      if (oldOutput) EXPECT_EQ(Output(), "a valuable older file\r\n");
+      if (oldOutput) {
+        EXPECT_EQ(Output(), "a valuable older file\r\n");
+      }
       EXPECT_EQ(fx::NamesIn(Out.Native()), oldOutput ? std::vector<std::string>{"out.csv"} : std::vector<std::string>{});
       ASSERT_FALSE(Progress.Calls.empty());
       EXPECT_EQ(Progress.Calls.back(), c.lastCall);

@@ -344,8 +344,11 @@ TEST_F(FaultTest, ResultFolderRemovedDuringTheRunEndsTheRunNormally) {
       RunAnalysis(Options, progress);
       EXPECT_EQ(OpenFileCount(), openBefore);
       const std::string output = fx::ReadBytes(Options.OutputFile);
-      if (jobs == 1) EXPECT_EQ(output, c.output);
-      else EXPECT_TRUE(output.starts_with(c.output)) << "the lines written before the removal come first";
+      if (jobs == 1) {
+        EXPECT_EQ(output, c.output);
+      } else {
+        EXPECT_TRUE(output.starts_with(c.output)) << "the lines written before the removal come first";
+      }
       EXPECT_TRUE(progress.LastStatus.starts_with(FinishedHead)) << progress.LastStatus;
       std::filesystem::create_directory(Dir.Path());
     }

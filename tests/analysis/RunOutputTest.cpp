@@ -75,7 +75,9 @@ TEST_F(RunOutput, OutputsThatWouldOverwriteOrFeedTheResultFilesAreRefused) {
       const std::string message = error.what();
       EXPECT_TRUE(message.starts_with(OutputHead)) << message;
       EXPECT_NE(message.find(c.report.empty() ? c.output : c.report), std::string::npos) << message;
-      if (!c.named.empty()) EXPECT_NE(message.find(c.named), std::string::npos) << message;
+      if (!c.named.empty()) {
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+      }
     }
     EXPECT_EQ(progress.ControlChanges, 0) << "no run happened";
     EXPECT_EQ(fx::ReadBytes(Dir / "rep_1.html"), before1);

@@ -568,7 +568,9 @@ TEST_F(CliTest, InterruptedRunLeavesTheOldOutputWholeAndNoTemporaryFile) {
     for (const auto& entry : fs::directory_iterator(Scratch))
       if (entry.path().filename().string().starts_with(".brelm-unlock-")) left.push_back(entry.path().string());
     // After SIGKILL nothing can remove the temporary file; the old output is whole all the same.
-    if (c.signal != SIGKILL) EXPECT_EQ(left, std::vector<std::string>{});
+    if (c.signal != SIGKILL) {
+      EXPECT_EQ(left, std::vector<std::string>{});
+    }
     for (const std::string& path : left) fs::remove(path);
   }
 }

@@ -66,7 +66,9 @@ TEST_F(SettingsFile, BesideTheExecutableWheneverItIsThere) {
       return c.FolderWritable;
     });
     EXPECT_EQ(path, c.Beside ? beside : UserFile);
-    if (!c.FileBeside) EXPECT_EQ(asked, Dir.Native());
+    if (!c.FileBeside) {
+      EXPECT_EQ(asked, Dir.Native());
+    }
   }
 }
 

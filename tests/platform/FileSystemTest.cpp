@@ -52,7 +52,9 @@ TEST(FileSystemTest, WritesGoOnWhileWhatCameBeforeIsWrittenThrough) {
     EXPECT_FALSE(file.StartWriteBehind());
 #else
     // One at a time: a start while one runs is refused, and none is lost when the file moves.
-    if (i == 0) EXPECT_TRUE(file.StartWriteBehind());
+    if (i == 0) {
+      EXPECT_TRUE(file.StartWriteBehind());
+    }
     else file.StartWriteBehind();
 #endif
     if (i == 20) {

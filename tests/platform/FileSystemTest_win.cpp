@@ -31,7 +31,9 @@ TEST(FileSystemTest, OutputAppearsOnlyWhenClosedAndKeepsTheAttributesOfTheFileIt
     {
       TOutputFile output(path);
       output.WriteLine("new");
-      if (existed) EXPECT_EQ(fx::ReadBytes(path), "old\r\n");
+      if (existed) {
+        EXPECT_EQ(fx::ReadBytes(path), "old\r\n");
+      }
       EXPECT_EQ(GetFileAttributesW(NativeToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES, existed);
       output.Close();
     }

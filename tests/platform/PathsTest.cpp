@@ -103,7 +103,9 @@ TEST(PathsTest, UserSettingsFolderFollowsTheXdgRules) {
     SCOPED_TRACE(c.Name);
     const fx::TEnvironmentValue config("XDG_CONFIG_HOME", c.XdgConfigHome), homeValue("HOME", c.Home);
     EXPECT_EQ(UserSettingsFolder(), c.Expected);
-    if (!c.Expected.empty()) EXPECT_TRUE(IsFolder(c.Expected));
+    if (!c.Expected.empty()) {
+      EXPECT_TRUE(IsFolder(c.Expected));
+    }
   }
 }
 #endif
