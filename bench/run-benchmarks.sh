@@ -7,8 +7,8 @@
 # line twice as long takes about twice the time, that listing 100,000 files takes at most twelve
 # times as long as 10,000, and times a run through the dialog. The corpora are generated once and
 # kept in the build folder; the page cache is warmed before every timed run. Each figure is the
-# best of several runs; the runs of the CLI, ripgrep and the reading take turns. A target holds
-# only when it holds on both corpora.
+# best of several rounds; in each the CLI, ripgrep and the reading take turns, the runs on one
+# thread on one core. A target holds only when it holds on both corpora.
 #
 #   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--sparse-files N] [--runs N] [--seed N]
 #                           [--jobs N] [--build-dir DIR] [--baseline CLI]
@@ -154,12 +154,13 @@ throughput() {
   echo "$shape corpus: $dir"
   echo "  $(value files "$info") files, $bytes bytes, $events events, longest line $longest bytes"
   for ((round = 0; round < runs; round++)); do
+    local one_cpu=${cpus[round % ${#cpus[@]}]}
     measure "${shape}_cli" "$cli" --quiet --jobs "$jobs" "$dir" "$scratch/${shape}_cli.csv"
-    measure "${shape}_cli1" "$cli" --quiet --jobs 1 "$dir" "$scratch/${shape}_cli1.csv"
-    [ -z "$baseline" ] || measure "${shape}_base" "$baseline" --quiet "$dir" "$scratch/${shape}_base.csv"
+    measure "${shape}_cli1" taskset -c "$one_cpu" "$cli" --quiet --jobs 1 "$dir" "$scratch/${shape}_cli1.csv"
+    [ -z "$baseline" ] || measure "${shape}_base" taskset -c "$one_cpu" "$baseline" --quiet "$dir" "$scratch/${shape}_base.csv"
     measure "${shape}_rg" rg -E shift_jis -c -F "$marker_utf8" "$dir" >"$scratch/rg.out"
     measure "${shape}_read" "$read_floor" --jobs "$jobs" "$dir" >/dev/null
-    measure "${shape}_read1" "$read_floor" --jobs 1 "$dir" >/dev/null
+    measure "${shape}_read1" taskset -c "$one_cpu" "$read_floor" --jobs 1 "$dir" >/dev/null
   done
   best $runs "${shape}_grep" env LC_ALL=C grep -c -F "$marker" "$dir"/rep_* >"$scratch/grep.out"
   best $runs "${shape}_cat" cat "$dir"/rep_* >/dev/null
@@ -212,6 +213,19 @@ throughput() {
   echo "    CLI / grep ($locale_name): $(calc "%.2f" "$grepl_wall / $cli_wall")"
   echo "  peak memory: $cli_rss kB, limit $(limit "$longest") kB: $(verdict "$cli_rss" "$(limit "$longest")" '<=')"
 }
+
+# The cores of a virtual machine need not run alike: on the one this was written on, one of two
+# took a quarter longer than the other for the same work, and which one changed within minutes,
+# as the host shared them. Left to the scheduler, one program's runs on one thread could all land
+# on the slow core and another's on the fast one. So in each round the runs on one thread (the
+# CLI's, the baseline's and the reading's) all go to the same core, a different one each round.
+cpu_list() {
+  local part
+  for part in ${1//,/ }; do
+    if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
+  done
+}
+mapfile -t cpus < <(cpu_list "$(taskset -pc $$ | sed 's/.*: //')")
 
 locale_name=$(locale charmap 2>/dev/null || echo unknown)
 throughput dense "$corpus" "$info" 1.5 1.5 0.35
