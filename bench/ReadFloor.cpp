@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "AnalysisRunUnit.h"
 #include "FileSystem.h"
 #include "FolderListing.h"
 #include "LineReader.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> paths;
   for (const std::string& name : names)
-    if (name.starts_with("rep_")) paths.push_back(JoinPath(dir, name));
+    if (IsResultFileName(name)) paths.push_back(JoinPath(dir, name));
 
   std::atomic<std::size_t> next{0};
   std::vector<std::uint64_t> totals(jobs);
