@@ -108,9 +108,9 @@ public:
     RefuseOutputsThatMeetTheInput();
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
-    DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar);
-    FailedField = CsvTextField(cp932::Failed, Options.QuoteChar);
-    PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar);
+    DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar, Options.EscapeFormulas);
+    FailedField = CsvTextField(cp932::Failed, Options.QuoteChar, Options.EscapeFormulas);
+    PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar, Options.EscapeFormulas);
     if (Options.OutHeader)
       Write((Options.Encoding == TOutputEncoding::Cp932 ? BuildHeader() : Cp932ToUtf8(BuildHeader())) + "\r\n");
     ShowListingProgress(firstOfItsName);
@@ -258,11 +258,11 @@ private:
       }
     }
     const std::string fileNameField =
-        CsvTextField(FileNameToCp932(ResultFiles[index]), Options.QuoteChar);
+        CsvTextField(FileNameToCp932(ResultFiles[index]), Options.QuoteChar, Options.EscapeFormulas);
     const bool convertsToUtf8 = Options.Encoding != TOutputEncoding::Cp932;
     {
       // The writer leaves the lines complete when it goes, before anything converts them.
-      TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar);
+      TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar, Options.EscapeFormulas);
       const bool inCatalogueOrder =
           std::equal(OutputColumns.begin(), OutputColumns.end(), CatalogueOrder.begin(), CatalogueOrder.end());
       for (const TUnlockAnalysis& record : records) {
@@ -279,7 +279,7 @@ private:
     }
     if (convertsToUtf8)
       ConvertLinesToUtf8(file, fileNameField.size(),
-                         CsvTextField(FileNameToUtf8(ResultFiles[index]), Options.QuoteChar));
+                         CsvTextField(FileNameToUtf8(ResultFiles[index]), Options.QuoteChar, Options.EscapeFormulas));
     if (Options.Statistics) file.Records.swap(records);
   }
 
@@ -319,7 +319,7 @@ private:
     TCsvLine line;
     for (int column : OutputColumns)
       if (column != Date || Options.OutDate)
-        AddCsvText(line, ColumnNames()[column], Options.CommaSeparated, Options.QuoteChar);
+        AddCsvText(line, ColumnNames()[column], Options.CommaSeparated, Options.QuoteChar, Options.EscapeFormulas);
     return std::move(line.Bytes);
   }
 

@@ -154,7 +154,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
              "Exit status: 0 on success, 1 when the run fails, 2 on bad usage.");
 
   std::string resultDir, outputFile, separator = "comma", quote = "double", encoding = "cp932", columns, reportFile;
-  bool outDate = false, outHeader = false, quiet = false, summary = false;
+  bool outDate = false, outHeader = false, escapeFormulas = false, quiet = false, summary = false;
   unsigned jobs = 0;
   app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(ExistingFolder);
   app.add_option("OUTPUT_FILE", outputFile,
@@ -177,6 +177,10 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
                      "an empty LIST (--columns \"\") writes no columns (default: catalogue order)")
           ->option_text("LIST");
   app.add_flag("--header", outHeader, "Write a first line with the column names");
+  app.add_flag("--escape-formulas", escapeFormulas,
+               "Put a ' before every text field that starts with =, +, -, @, a tab or a CR (inside the quotes), "
+               "so that Excel and LibreOffice show names chosen by other players instead of running them as "
+               "formulas; numbers are never changed (default: texts as they are)");
   app.add_option("--encoding", encoding,
                  "Encoding of the output file: utf-8-sig is UTF-8 after a byte-order mark, which Excel needs "
                  "to read the file as UTF-8; utf-8 writes no mark (default: cp932)")
@@ -230,6 +234,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   options.QuoteChar = quote == "single" ? '\'' : quote == "double" ? '"' : '\0';
   options.OutDate = outDate;
   options.OutHeader = outHeader;
+  options.EscapeFormulas = escapeFormulas;
   if (encoding == "utf-8") options.Encoding = TOutputEncoding::Utf8;
   if (encoding == "utf-8-sig") options.Encoding = TOutputEncoding::Utf8WithMark;
 
