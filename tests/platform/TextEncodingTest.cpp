@@ -107,7 +107,12 @@ TEST(TextEncodingTest, FileNamesBecomeTextByOneRule) {
 
 TEST(TextEncodingTest, PathsShowEachNameByTheRule) {
   EXPECT_EQ(PathToUtf8("/tmp/\xFF/rep_" TEST_CP932 ".html"), "/tmp/\\xFF/rep_" TEST_UTF8 ".html");
+#ifdef _WIN32
+  // A "\" is a separator here, never part of a name: a folder named "xAB" stays as it is.
+  EXPECT_EQ(PathToUtf8("C:\\xAB\\" TEST_UTF8 "\\rep_1.html"), "C:\\xAB\\" TEST_UTF8 "\\rep_1.html");
+#else
   EXPECT_EQ(PathToUtf8("rel/" TEST_UTF8 "/\\x41"), "rel/" TEST_UTF8 "/\\x5Cx41");
+#endif
   EXPECT_EQ(PathToUtf8("/"), "/");
 }
 
