@@ -72,7 +72,7 @@ bool SameFileOrPlace(const std::string& a, const std::string& b) {
 // "出力先 <output><what><other><tail>", the paths native.
 [[noreturn]] void RefuseOutput(const std::string& output, std::string_view what, const std::string& other,
                                std::string_view tail) {
-  throw EOutputRefused(Cp932ToUtf8(cp932::OutputHead) + NativeToUtf8(output) + Cp932ToUtf8(what) + NativeToUtf8(other) +
+  throw EOutputRefused(Cp932ToUtf8(cp932::OutputHead) + PathToUtf8(output) + Cp932ToUtf8(what) + PathToUtf8(other) +
                        Cp932ToUtf8(tail));
 }
 
@@ -108,9 +108,9 @@ public:
     RefuseOutputsThatMeetTheInput();
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
-    DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar);
-    FailedField = CsvTextField(cp932::Failed, Options.QuoteChar);
-    PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar);
+    DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar, Options.EscapeFormulas);
+    FailedField = CsvTextField(cp932::Failed, Options.QuoteChar, Options.EscapeFormulas);
+    PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar, Options.EscapeFormulas);
     if (Options.OutHeader)
       Write((Options.Encoding == TOutputEncoding::Cp932 ? BuildHeader() : Cp932ToUtf8(BuildHeader())) + "\r\n");
     ShowListingProgress(firstOfItsName);
@@ -126,7 +126,7 @@ public:
         BytesReadAhead);
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
       const std::string progressText =
-          counterHead + std::to_string(i + 1) + counterTail + NativeToUtf8(ResultFiles[i]) + analysing;
+          counterHead + std::to_string(i + 1) + counterTail + FileNameToUtf8(ResultFiles[i]) + analysing;
       Progress.ShowStatus(progressText);
       if (Options.Statistics) Options.Statistics->AddResultFile();
       const TScannedFile& file = scans.Take(i);
@@ -154,7 +154,7 @@ public:
     // Saved is said only once the file is in place.
     Output.Close();
     Progress.ShowStatus(Cp932ToUtf8(cp932::FinishedHead) +
-                        NativeToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
+                        FileNameToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
                         Cp932ToUtf8(cp932::FinishedTail));
     Progress.PlayBeep();
   }
@@ -257,11 +257,12 @@ private:
         return;
       }
     }
-    const std::string fileNameField = CsvTextField(NativeToCp932(ResultFiles[index]), Options.QuoteChar);
+    const std::string fileNameField =
+        CsvTextField(FileNameToCp932(ResultFiles[index]), Options.QuoteChar, Options.EscapeFormulas);
     const bool convertsToUtf8 = Options.Encoding != TOutputEncoding::Cp932;
     {
       // The writer leaves the lines complete when it goes, before anything converts them.
-      TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar);
+      TCsvFieldWriter fields(file.Lines, Options.CommaSeparated, Options.QuoteChar, Options.EscapeFormulas);
       const bool inCatalogueOrder =
           std::equal(OutputColumns.begin(), OutputColumns.end(), CatalogueOrder.begin(), CatalogueOrder.end());
       for (const TUnlockAnalysis& record : records) {
@@ -277,7 +278,8 @@ private:
       }
     }
     if (convertsToUtf8)
-      ConvertLinesToUtf8(file, fileNameField.size(), CsvTextField(NativeToUtf8(ResultFiles[index]), Options.QuoteChar));
+      ConvertLinesToUtf8(file, fileNameField.size(),
+                         CsvTextField(FileNameToUtf8(ResultFiles[index]), Options.QuoteChar, Options.EscapeFormulas));
     if (Options.Statistics) file.Records.swap(records);
   }
 
@@ -317,7 +319,7 @@ private:
     TCsvLine line;
     for (int column : OutputColumns)
       if (column != Date || Options.OutDate)
-        AddCsvText(line, ColumnNames()[column], Options.CommaSeparated, Options.QuoteChar);
+        AddCsvText(line, ColumnNames()[column], Options.CommaSeparated, Options.QuoteChar, Options.EscapeFormulas);
     return std::move(line.Bytes);
   }
 

@@ -23,9 +23,13 @@ struct TAnalysisOptions {
   // A first line with the names of the columns written, in output order, formatted like text
   // fields. The dialog writes none.
   bool OutHeader = false;
+  // Every text field (the header's names among them) that starts with "=", "+", "-", "@", a tab
+  // or a CR gets a "'" before it, inside the quotes, so that a spreadsheet shows it and does not
+  // run it as a formula. Numbers are never touched. The dialog escapes none.
+  bool EscapeFormulas = false;
   // CP932: lines are written as the bytes they are. UTF-8: the texts of the result files are
-  // converted, and the result file's name is written as the system gives it, which CP932 may
-  // not hold; with the mark, a byte-order mark goes before the first line.
+  // converted; with the mark, a byte-order mark goes before the first line. The result file's
+  // name is written as FileNameToCp932 or FileNameToUtf8 gives it.
   TOutputEncoding Encoding = TOutputEncoding::Cp932;
   // A file the caller writes after the run (the statistics report), native path; the run does
   // not write it, but refuses it as it refuses the output file.

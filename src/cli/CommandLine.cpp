@@ -30,10 +30,10 @@ std::string ReplaceControls(std::string text) {
   return text;
 }
 
-// The location, unless the message already names the file (the input-output errors do).
+// The location in UTF-8, unless the message already names the file (the input-output errors do).
 std::string Location(const EBrelmError& error, const std::string& message) {
-  const std::string& file = error.FileName();
-  if (file.empty()) return {};
+  if (error.FileName().empty()) return {};
+  const std::string file = PathToUtf8(error.FileName());
   if (error.LineNumber() > 0) return file + ":" + std::to_string(error.LineNumber()) + ": ";
   return message.find(file) == std::string::npos ? file + ": " : std::string();
 }
@@ -106,7 +106,7 @@ TConsole StandardConsole() {
 void TCliProgress::ShowStatus(const std::string& text) {
   switch (Mode) {
   case TStatusMode::Quiet: break;
-  case TStatusMode::Lines: Err << ReplaceControls(text) << '\n' << std::flush; break;
+  case TStatusMode::Lines: Err << ReplaceControls(Utf8ToNative(text)) << '\n' << std::flush; break;
   case TStatusMode::Terminal:
     // Fewer columns than the terminal has, so that the cursor never reaches the last column,
     // where a terminal wraps and "\r" would no longer return to the start of the status.
@@ -150,11 +150,11 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   app.set_version_flag("--version", std::string(ProgramName) + " " + BRELM_VERSION);
   app.footer(ColumnCatalogue() +
              "\nProgress goes to standard error: one line redrawn in place on a terminal, otherwise every status "
-             "text on a line of its own, in UTF-8. The tool never beeps.\n"
+             "text on a line of its own, in the terminal's encoding like the messages. The tool never beeps.\n"
              "Exit status: 0 on success, 1 when the run fails, 2 on bad usage.");
 
   std::string resultDir, outputFile, separator = "comma", quote = "double", encoding = "cp932", columns, reportFile;
-  bool outDate = false, outHeader = false, quiet = false, summary = false;
+  bool outDate = false, outHeader = false, escapeFormulas = false, quiet = false, summary = false;
   unsigned jobs = 0;
   app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(ExistingFolder);
   app.add_option("OUTPUT_FILE", outputFile,
@@ -177,6 +177,10 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
                      "an empty LIST (--columns \"\") writes no columns (default: catalogue order)")
           ->option_text("LIST");
   app.add_flag("--header", outHeader, "Write a first line with the column names");
+  app.add_flag("--escape-formulas", escapeFormulas,
+               "Put a ' before every text field that starts with =, +, -, @, a tab or a CR (inside the quotes), "
+               "so that Excel and LibreOffice show names chosen by other players instead of running them as "
+               "formulas; numbers are never changed (default: texts as they are)");
   app.add_option("--encoding", encoding,
                  "Encoding of the output file: utf-8-sig is UTF-8 after a byte-order mark, which Excel needs "
                  "to read the file as UTF-8; utf-8 writes no mark (default: cp932)")
@@ -230,6 +234,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   options.QuoteChar = quote == "single" ? '\'' : quote == "double" ? '"' : '\0';
   options.OutDate = outDate;
   options.OutHeader = outHeader;
+  options.EscapeFormulas = escapeFormulas;
   if (encoding == "utf-8") options.Encoding = TOutputEncoding::Utf8;
   if (encoding == "utf-8-sig") options.Encoding = TOutputEncoding::Utf8WithMark;
 
@@ -261,8 +266,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
     return ExitUsage;
   } catch (const EBrelmError& error) {
     progress.Finish();
-    const std::string message = Utf8ToNative(error.what());
-    ReportFailure(console.Err, Location(error, message) + message);
+    ReportFailure(console.Err, Utf8ToNative(Location(error, error.what()) + error.what()));
   } catch (const std::exception& error) {
     progress.Finish();
     ReportFailure(console.Err, error.what());

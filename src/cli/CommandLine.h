@@ -27,7 +27,7 @@ TConsole StandardConsole();
 enum class TStatusMode {
   Quiet,    // nothing
   Terminal, // one line redrawn in place, in the terminal's encoding
-  Lines     // every status text on a line of its own, in UTF-8
+  Lines     // every status text on a line of its own, in the terminal's encoding
 };
 
 // The run's window services for a terminal: status texts on the error stream, nothing else.

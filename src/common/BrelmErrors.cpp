@@ -26,7 +26,7 @@ std::string InOutMessage(EInOutError::TOperation operation, std::string_view fil
   case Write: verb = cp932::CannotWrite; break;
   case Close: verb = cp932::CannotClose; break;
   }
-  return NativeToUtf8(fileName) + Cp932ToUtf8(verb) + ": " + NativeToUtf8(SystemErrorText(errorNumber));
+  return PathToUtf8(fileName) + Cp932ToUtf8(verb) + ": " + NativeToUtf8(SystemErrorText(errorNumber));
 }
 
 } // namespace

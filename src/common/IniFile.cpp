@@ -56,7 +56,7 @@ std::string_view Unquote(std::string_view value) {
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 [[noreturn]] void RaiseCannotWrite(const std::string& fileName) {
-  throw EInOutError(fileName, NativeToUtf8(fileName) + Cp932ToUtf8(cp932::CannotWrite));
+  throw EInOutError(fileName, PathToUtf8(fileName) + Cp932ToUtf8(cp932::CannotWrite));
 }
 
 } // namespace

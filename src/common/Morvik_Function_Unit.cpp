@@ -105,9 +105,9 @@ constexpr std::size_t CsvRoomStep = 256;
 
 } // namespace
 
-TCsvFieldWriter::TCsvFieldWriter(TCsvLine& line, bool commaSeparated, char quoteChar)
-    : Line(line), Separator(commaSeparated ? ',' : '\t'), Quote(quoteChar), Next(line.Bytes.data() + line.Bytes.size()),
-      End(Next), Fields(line.FieldCount) {}
+TCsvFieldWriter::TCsvFieldWriter(TCsvLine& line, bool commaSeparated, char quoteChar, bool escapeFormulas)
+    : Line(line), Separator(commaSeparated ? ',' : '\t'), Quote(quoteChar), EscapeFormulas(escapeFormulas),
+      Next(line.Bytes.data() + line.Bytes.size()), End(Next), Fields(line.FieldCount) {}
 
 TCsvFieldWriter::~TCsvFieldWriter() {
   Line.Bytes.resize(static_cast<std::size_t>(Next - Line.Bytes.data()));
@@ -120,6 +120,15 @@ void TCsvFieldWriter::MakeRoom(std::size_t count) {
   Line.Bytes.resize(used + std::max({count, CsvRoomStep, used / 2}));
   Next = Line.Bytes.data() + used;
   End = Line.Bytes.data() + Line.Bytes.size();
+}
+
+void TCsvFieldWriter::AddEscapedFormula(std::string_view text) {
+  // The escaped text starts with "'", so it is written as any other text.
+  std::string escaped;
+  escaped.reserve(text.size() + 1);
+  escaped += '\'';
+  escaped += text;
+  AddText(escaped);
 }
 
 char* TCsvFieldWriter::WriteText(char* next, std::string_view text) const {
@@ -137,14 +146,14 @@ char* TCsvFieldWriter::WriteText(char* next, std::string_view text) const {
   return next;
 }
 
-std::string CsvTextField(std::string_view text, char quoteChar) {
+std::string CsvTextField(std::string_view text, char quoteChar, bool escapeFormulas) {
   TCsvLine field;
-  AddCsvText(field, text, true, quoteChar);
+  AddCsvText(field, text, true, quoteChar, escapeFormulas);
   return std::move(field.Bytes);
 }
 
-void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar) {
-  TCsvFieldWriter(line, commaSeparated, quoteChar).AddText(text);
+void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar, bool escapeFormulas) {
+  TCsvFieldWriter(line, commaSeparated, quoteChar, escapeFormulas).AddText(text);
 }
 
 void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated) {

@@ -43,14 +43,21 @@ struct TCsvLine {
 // written inline: a line is written for every event.
 class TCsvFieldWriter {
 public:
-  // quoteChar is '\'', '"' or 0 for bare text fields.
-  TCsvFieldWriter(TCsvLine& line, bool commaSeparated, char quoteChar);
+  // quoteChar is '\'', '"' or 0 for bare text fields. With escapeFormulas, a text that a
+  // spreadsheet would run as a formula gets a "'" before it (see AddText).
+  TCsvFieldWriter(TCsvLine& line, bool commaSeparated, char quoteChar, bool escapeFormulas = false);
   ~TCsvFieldWriter();
   TCsvFieldWriter(const TCsvFieldWriter&) = delete;
   TCsvFieldWriter& operator=(const TCsvFieldWriter&) = delete;
 
-  // A quoted text has each quote character inside it doubled.
+  // A quoted text has each quote character inside it doubled. A text starting with "=", "+",
+  // "-", "@", a tab or a CR is, when formulas are escaped, written as the text "'" and it, so
+  // that the quote, if any, goes round the "'" too: spreadsheets take the cell as text then.
   void AddText(std::string_view text) {
+    if (EscapeFormulas && !text.empty() && StartsFormula(text.front())) [[unlikely]] {
+      AddEscapedFormula(text);
+      return;
+    }
     // Two quotes and each byte of the text at most twice.
     char* next = StartField(Quote == 0 ? text.size() : 2 + 2 * text.size());
     if (Quote == 0 || text.size() > ShortText) {
@@ -102,6 +109,9 @@ private:
   }
   void MakeRoom(std::size_t count);
 
+  static bool StartsFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+  void AddEscapedFormula(std::string_view text);
+
   // Copies a short text with each quote character doubled. Most texts hold no quote: one of a word
   // or more goes by words, the last overlapping the one before, and goes again byte by byte only
   // when a word holds a quote. A loop over the bytes costs a branch on each.
@@ -136,6 +146,7 @@ private:
   TCsvLine& Line;
   const char Separator;
   const char Quote;
+  const bool EscapeFormulas;
   // The fields are written to [Next, End) of Line.Bytes; what lies beyond Next is room.
   char* Next;
   char* End;
@@ -143,10 +154,11 @@ private:
 };
 
 // The bytes that AddText writes for text, without a separator.
-std::string CsvTextField(std::string_view text, char quoteChar);
+std::string CsvTextField(std::string_view text, char quoteChar, bool escapeFormulas = false);
 
 // One field added through a writer of its own.
-void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar);
+void AddCsvText(TCsvLine& line, std::string_view text, bool commaSeparated, char quoteChar,
+                bool escapeFormulas = false);
 void AddCsvInt(TCsvLine& line, std::int32_t value, bool commaSeparated);
 
 // path with its extension (from the last "." after the last path separator) replaced by newExtension,

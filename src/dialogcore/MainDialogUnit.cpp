@@ -64,7 +64,7 @@ void TMainDialog::ShowStatisticsReport(const TDisarmStatistics& statistics) {
     throw EInOutError(EInOutError::TOperation::Write, path, report.LastError());
   if (!report.Commit()) throw EInOutError(EInOutError::TOperation::Close, path, report.LastError());
   if (!DesktopServices().OpenFile(path))
-    throw EInOutError(path, NativeToUtf8(path) + Cp932ToUtf8(cp932::CannotOpen));
+    throw EInOutError(path, PathToUtf8(path) + Cp932ToUtf8(cp932::CannotOpen));
 }
 
 void TMainDialog::RunGuarded(const std::function<void()>& handler) {
@@ -90,7 +90,7 @@ std::string ErrorMessage(const std::exception& error) {
   const auto* brelmError = dynamic_cast<const EBrelmError*>(&error);
   if (brelmError == nullptr) return NativeToUtf8(error.what());
   std::string message = brelmError->what();
-  const std::string file = NativeToUtf8(brelmError->FileName());
+  const std::string file = PathToUtf8(brelmError->FileName());
   if (!file.empty() && message.find(file) == std::string::npos) {
     message += "\n\n" + file;
     if (brelmError->LineNumber() > 0)

@@ -29,4 +29,4 @@ void TRunView::PumpMessages() {
 
 void TRunView::PlayBeep() { DesktopServices().Beep(); }
 
-void TRunView::ShowFolder(const std::string& folder) { ShowStatus(NativeToUtf8(folder)); }
+void TRunView::ShowFolder(const std::string& folder) { ShowStatus(PathToUtf8(folder)); }

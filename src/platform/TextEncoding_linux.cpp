@@ -39,6 +39,19 @@ public:
   // convert (out may hold part of the text); otherwise that byte becomes "?" and, from UTF-8,
   // the continuation bytes after it are passed over.
   bool Append(std::string_view text, std::string& out, bool strict) {
+    for (;;) {
+      const std::size_t taken = AppendFront(text, out);
+      if (taken == text.size()) return true;
+      if (strict) return false;
+      out += '?';
+      text.remove_prefix(taken + 1);
+      if (FromUtf8)
+        while (!text.empty() && (static_cast<unsigned char>(text.front()) & 0xC0) == 0x80) text.remove_prefix(1);
+    }
+  }
+
+  // Appends the conversion of the longest front of text that converts, and gives its length.
+  std::size_t AppendFront(std::string_view text, std::string& out) {
     iconv(Descriptor, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
@@ -49,17 +62,10 @@ public:
       const std::size_t rc = iconv(Descriptor, inLeft > 0 ? &in : nullptr, &inLeft, &dst, &dstLeft);
       out.append(buffer, dst);
       if (rc != static_cast<std::size_t>(-1)) {
-        if (inLeft == 0) return true;
+        if (inLeft == 0) return text.size();
         continue;
       }
-      if (errno == E2BIG) continue;
-      if (strict) return false;
-      out += '?';
-      ++in;
-      --inLeft;
-      if (FromUtf8)
-        while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) ++in, --inLeft;
-      iconv(Descriptor, nullptr, nullptr, nullptr, nullptr);
+      if (errno != E2BIG) return text.size() - inLeft;
     }
   }
 
@@ -98,6 +104,21 @@ bool AppendCp932AsUtf8(std::string_view cp932, std::string& out) {
   if (converter.IsOpen() && converter.Append(cp932, out, true)) return true;
   out.resize(size);
   return false;
+}
+
+std::size_t AppendNativeAsUtf8(std::string_view native, std::string& out) {
+  const std::string charset = NativeCharset();
+  if (charset.empty() || IsAscii(native)) {
+    const std::size_t length = Utf8Length(native);
+    out += native.substr(0, length);
+    return length;
+  }
+  TConverter& converter = Converter(charset, "UTF-8");
+  if (!converter.IsOpen()) {
+    out += native;
+    return native.size();
+  }
+  return converter.AppendFront(native, out);
 }
 
 std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, "UTF-8", "CP932"); }

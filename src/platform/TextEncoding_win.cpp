@@ -89,6 +89,12 @@ std::string Utf8ToCp932(std::string_view utf8) {
   return FromWide(Cp932, ToWide(CP_UTF8, 0, utf8, ok));
 }
 
+std::size_t AppendNativeAsUtf8(std::string_view native, std::string& out) {
+  const std::size_t length = Utf8Length(native);
+  out += native.substr(0, length);
+  return length;
+}
+
 std::string NativeToUtf8(std::string_view native) { return std::string(native); }
 std::string Utf8ToNative(std::string_view utf8) { return std::string(utf8); }
 

@@ -68,6 +68,22 @@ TEST(DisarmReport, TextsFromResultFilesAreEscaped) {
   EXPECT_NE(report.find("<td>\xE3\x83\x9C\xE3\x83\x96</td>"), std::string::npos);
 }
 
+// Texts that would end a chart or a character-data section, in every place a game text goes.
+TEST(DisarmReport, TextsThatWouldCloseAChartOrSectionAreEscaped) {
+  TDisarmStatistics statistics;
+  const std::string hostile = "]]></svg><script>x</script>\"'&";
+  for (int p = 0; p <= 101; p += 10) statistics.Add(Event(p, p % 20 == 0, hostile, hostile));
+  const std::string report = DisarmReportHtml(statistics);
+  EXPECT_EQ(report.find("]]>"), std::string::npos);
+  EXPECT_EQ(report.find("<script"), std::string::npos);
+  std::size_t charts = 0, ends = 0;
+  for (std::size_t at = report.find("<svg"); at != std::string::npos; at = report.find("<svg", at + 1)) ++charts;
+  for (std::size_t at = report.find("</svg>"); at != std::string::npos; at = report.find("</svg>", at + 1)) ++ends;
+  EXPECT_GT(charts, 0u);
+  EXPECT_EQ(ends, charts);
+  EXPECT_NE(report.find("]]&gt;&lt;/svg&gt;&lt;script&gt;x&lt;/script&gt;&quot;&#39;&amp;"), std::string::npos);
+}
+
 TEST(DisarmReport, ReportIsSelfContained) {
   TDisarmStatistics statistics;
   for (int p = 0; p <= 101; ++p) statistics.Add(Event(p, p % 3 != 0));

@@ -96,7 +96,8 @@ for name in "rep_1.html" "rep_1.html " "rep_b.html."; do
   check "the events of \"$name\" are read from it" 0 $?
 done
 
-# Names that CP932 cannot hold keep their characters in UTF-8 output; CP932 shows "?".
+# Names that CP932 cannot hold keep their characters in UTF-8 output; CP932 output writes the
+# characters it lacks as escapes of their UTF-8 bytes, so that the two names stay apart.
 unicode="$work/unicode"
 mkdir "$unicode"
 cp "$examples/results/rep_1024.html" "$unicode/rep_😀.html"
@@ -105,6 +106,9 @@ run --encoding utf-8 "$unicode" "$work/unicode.csv" 2>"$work/unicode.err"
 check "exit status for names beyond CP932" 0 $?
 grep -q '"rep_😀.html"' "$work/unicode.csv" && grep -q '"rep_ü.html"' "$work/unicode.csv"
 check "UTF-8 output carries names beyond CP932 whole" 0 $?
+run "$unicode" "$work/unicode-cp932.csv" 2>/dev/null
+grep -q '"rep_\\xF0\\x9F\\x98\\x80.html"' "$work/unicode-cp932.csv" && grep -q '"rep_\\xC3\\xBC.html"' "$work/unicode-cp932.csv"
+check "CP932 output escapes the characters it lacks" 0 $?
 # The progress and the errors name them as they are, whatever the output's encoding.
 grep -q 'rep_😀.html を解析中' "$work/unicode.err" && grep -q 'rep_ü.html を解析中' "$work/unicode.err"
 check "the progress names files beyond CP932 whole" 0 $?
