@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "Console.h"
 #include "FreedesktopServices.h"
 #include "MainUnit.h"
 #include "Paths.h"
@@ -7,6 +8,7 @@
 #include "StartupUnit.h"
 
 int main(int argc, char* argv[]) {
+  ReserveStandardStreams(); // before any file is opened: Qt writes its warnings to standard error
   StartUnits(ExecutablePath(argv[0]));
   QApplication application(argc, argv);
   InitializeApplication(application);

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -572,6 +573,81 @@ TEST_F(CliTest, InterruptedRunLeavesTheOldOutputWholeAndNoTemporaryFile) {
       EXPECT_EQ(left, std::vector<std::string>{});
     }
     for (const std::string& path : left) fs::remove(path);
+  }
+}
+
+// What the caller's setup does to a run: standard streams it closed, signals it ignores, and
+// the file size limit.
+
+class CliCallerSetupTest : public CliTest {
+protected:
+  // Runs as Run does, but with the standard stream closed (none for -1) and the files the tool
+  // writes limited to sizeLimit bytes.
+  TCliResult RunStarted(const std::vector<std::string>& args, int closed, rlim_t sizeLimit) const {
+    std::vector<std::string> arguments{BRELM_CLI_PATH}, environment{"LC_ALL=C.UTF-8"};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view variable = *entry;
+      if (!variable.starts_with("LANG=") && !variable.starts_with("LC_")) environment.emplace_back(variable);
+    }
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string out = StandardOutput.string(), err = (Scratch / "stderr").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int streams[] = {::open("/dev/null", O_RDONLY), ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                             ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+      for (int stream = 0; stream < 3; ++stream) {
+        if (streams[stream] == stream) continue;
+        ::dup2(streams[stream], stream);
+        ::close(streams[stream]);
+      }
+      if (closed >= 0) ::close(closed);
+      const rlimit limit{sizeLimit, sizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::execve(BRELM_CLI_PATH, argv.data(), envp.data());
+      ::_exit(127);
+    }
+    TCliResult result;
+    if (pid < 0) {
+      ADD_FAILURE() << "cannot start " << BRELM_CLI_PATH << ": " << std::strerror(errno);
+      return result;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Out = ReadFile(out);
+    result.Err = ReadFile(err);
+    return result;
+  }
+};
+
+TEST_F(CliCallerSetupTest, ClosedStandardStreamNeverTakesTheOutputsPlace) {
+  struct Case {
+    const char* name;
+    int closed;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"2>&-: the progress", STDERR_FILENO, {}},
+      {">&-: the summary", STDOUT_FILENO, {"--summary"}},
+      {"<&-", STDIN_FILENO, {}},
+  };
+  const TCliResult expected = Run({"--quiet", BRELM_EXAMPLES_DIR "/results", Output.string()});
+  ASSERT_EQ(expected.Status, 0) << expected.Err;
+  const std::string expectedOutput = ReadFile(Output);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Output);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {BRELM_EXAMPLES_DIR "/results", Output.string()});
+    const TCliResult result = RunStarted(args, c.closed, RLIM_INFINITY);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(Output), expectedOutput);
   }
 }
 
