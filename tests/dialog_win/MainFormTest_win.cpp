@@ -1,6 +1,7 @@
 // The Windows main dialog driven through its window messages: the controls at start-up, their
 // enabling, the settings round trip, drops in the column-order list, the keyboard's way through
-// the controls, and whole runs with stand-in answers for the save dialog and the message boxes.
+// the controls, whole runs with stand-in answers for the save dialog and the message boxes, and
+// the end of the session during a run.
 #include "MainUnit_win.h"
 
 #include <gtest/gtest.h>
@@ -885,7 +886,7 @@ TEST_F(MainFormTest, EscapeAndEnterNeverCloseTheWindow) {
 // The session ends during a run, and the process with it: the temporary files of the
 // replacements under way go first, the old files untouched. A session that another program kept
 // going leaves the run alone.
-TEST(MainFormSessionTest, EndingSessionRemovesTheTemporaryFilesOfTheReplacementsUnderWay) {
+TEST(MainFormDeathTest, EndingSessionRemovesTheTemporaryFilesOfTheReplacementsUnderWay) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   ASSERT_TRUE(InitCommonControlsEx(&controls));
   // The death test's child runs this test again from its start: it takes the parent's folder.
