@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 
 int main(int argc, char** argv) {
+  ReserveStandardStreams(); // before any file is opened
   PrepareConsole(); // the terminal's encoding, for messages and column names
   RemoveTemporaryFilesOnInterrupt(); // an interrupted run leaves the old output as it was
   return RunCommandLine(argc, argv, StandardConsole());

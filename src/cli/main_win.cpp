@@ -10,6 +10,7 @@
 #include "WideText_win.h"
 
 int wmain(int argc, wchar_t** argv) {
+  ReserveStandardStreams(); // before any file is opened
   PrepareConsole();
   RemoveTemporaryFilesOnInterrupt(); // an interrupted run leaves the old output as it was
   std::vector<std::string> arguments;

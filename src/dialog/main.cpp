@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "Console.h"
+#include "FileSystem.h"
 #include "FreedesktopServices.h"
 #include "MainUnit.h"
 #include "Paths.h"
@@ -7,6 +9,8 @@
 #include "StartupUnit.h"
 
 int main(int argc, char* argv[]) {
+  ReserveStandardStreams(); // before any file is opened: Qt writes its warnings to standard error
+  RemoveTemporaryFilesOnInterrupt(); // a logout's SIGTERM leaves the old output and settings as they were
   StartUnits(ExecutablePath(argv[0]));
   QApplication application(argc, argv);
   InitializeApplication(application);

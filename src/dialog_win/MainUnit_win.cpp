@@ -249,6 +249,14 @@ LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (Dialog.Close()) DestroyWindow(Window);
     return 0;
   case WM_DESTROY: PostQuitMessage(0); return 0;
+  case WM_ENDSESSION:
+    // The session ends, and the system may end the process any time now. The run's temporary
+    // files go first, then the process, so that no run commits a file marked for deletion.
+    if (wParam) {
+      RemoveTemporaryFilesNow();
+      TerminateProcess(GetCurrentProcess(), 0);
+    }
+    return 0;
   case WM_DPICHANGED: {
     const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
     SetWindowPos(Window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,

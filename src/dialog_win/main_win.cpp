@@ -3,12 +3,14 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "Console.h"
 #include "MainUnit_win.h"
 #include "Paths.h"
 #include "ProgramStartUnit.h"
 #include "WindowsDesktopServices_win.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  ReserveStandardStreams(); // before any file is opened
   // The shell's functions that open the report run handlers that need COM on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   StartUnits(ExecutablePath(nullptr));

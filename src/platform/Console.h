@@ -6,6 +6,11 @@
 #include <ostream>
 #include <string>
 
+// Puts the null device on each standard stream that is closed, before the program opens any
+// file: a file would otherwise take the free descriptor, and what is written to that stream
+// would land in it. Called first in every program.
+void ReserveStandardStreams();
+
 // On Windows, a console that shows the streams as Unicode; on Linux, the locale's encoding.
 void PrepareConsole();
 

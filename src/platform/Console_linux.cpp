@@ -2,10 +2,24 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cerrno>
 #include <cwchar>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+void ReserveStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open takes the lowest free descriptor: this one, as the lower ones are open by now.
+    const int null = ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != stream) {
+      ::dup2(null, stream);
+      ::close(null);
+    }
+  }
+}
 
 void PrepareConsole() { std::setlocale(LC_ALL, ""); }
 

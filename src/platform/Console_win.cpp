@@ -2,6 +2,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <iostream>
 #include <streambuf>
 
@@ -76,6 +78,33 @@ int Width(char32_t c) {
 }
 
 } // namespace
+
+void ReserveStandardStreams() {
+  struct TStream {
+    DWORD Id;
+    int Descriptor; // the C runtime's, which std::cerr writes through
+    DWORD Access;
+    int Flags;
+  };
+  constexpr TStream streams[] = {{STD_INPUT_HANDLE, 0, GENERIC_READ, _O_RDONLY},
+                                 {STD_OUTPUT_HANDLE, 1, GENERIC_WRITE, _O_WRONLY},
+                                 {STD_ERROR_HANDLE, 2, GENERIC_WRITE, _O_WRONLY}};
+  for (const TStream& stream : streams) {
+    const HANDLE handle = GetStdHandle(stream.Id);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+      const HANDLE null = CreateFileW(L"NUL", stream.Access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+      if (null != INVALID_HANDLE_VALUE) SetStdHandle(stream.Id, null);
+    }
+    // A descriptor without a handle is free to the runtime's next open.
+    if (_get_osfhandle(stream.Descriptor) >= 0) continue;
+    const int null = _wopen(L"NUL", stream.Flags | _O_BINARY);
+    if (null >= 0 && null != stream.Descriptor) {
+      _dup2(null, stream.Descriptor);
+      _close(null);
+    }
+  }
+}
 
 void PrepareConsole() {
   // Virtual-terminal processing, so that the status line's erase sequence works.

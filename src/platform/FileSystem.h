@@ -153,9 +153,17 @@ private:
 bool ReplaceFileContents(const std::string& path, std::string_view contents);
 
 // From now on, an interruption (Ctrl+C, SIGTERM, a closed pipe) first removes the temporary
-// files of the replacements under way, then ends the program as it would have ended. For a
-// program whose interruption has no other handler: the command line.
+// files of the replacements under way, then ends the program as it would have ended. Signals
+// that do not end the program when this is called (the caller ignores them, or another handler
+// has them) are left as they are. On Linux, a file that grows past the size limit (ulimit -f)
+// then fails its write with EFBIG instead of ending the program. For a program whose
+// interruption has no other handler.
 void RemoveTemporaryFilesOnInterrupt();
+
+// Removes the temporary files of the replacements under way, for a program about to be ended
+// from outside (the session ends). Safe in a signal handler. On Windows a file still open goes
+// when its last handle closes, at the latest with the process.
+void RemoveTemporaryFilesNow();
 
 // Deletes the regular file or link at path; what happens is not reported.
 void DeleteFileIfPresent(const std::string& path);

@@ -42,9 +42,15 @@ std::string WrittenFile(const std::string& path) {
 }
 
 void RemoveTemporariesAndRaise(int signal) {
-  RemoveArmedTemporaries([](const char* path) { ::unlink(path); });
+  RemoveTemporaryFilesNow();
   // The handler was reset on entry: raised again, the signal does what it did before.
   ::raise(signal);
+}
+
+bool HasDefaultAction(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
 }
 
 } // namespace
@@ -253,7 +259,16 @@ void RemoveTemporaryFilesOnInterrupt() {
   action.sa_handler = RemoveTemporariesAndRaise;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(signal, &action, nullptr);
+  // A signal the caller ignores (nohup, trap '' INT) is meant to leave the run going.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    if (HasDefaultAction(signal)) ::sigaction(signal, &action, nullptr);
+  // Ignored, the size limit makes the write fail with EFBIG, and the failed run removes its
+  // temporary file like any other.
+  if (HasDefaultAction(SIGXFSZ)) ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void RemoveTemporaryFilesNow() {
+  RemoveArmedTemporaries([](const char* path) { ::unlink(path); });
 }
 
 void DeleteFileIfPresent(const std::string& path) {

@@ -24,10 +24,8 @@ bool WriteAllTo(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-// The files were opened with FILE_SHARE_DELETE: each goes when its last handle closes, at the
-// latest when the process ends.
 BOOL WINAPI RemoveTemporariesOnControl(DWORD) {
-  RemoveArmedTemporaries([](const char* path) { DeleteFileW(WidePath(path).c_str()); });
+  RemoveTemporaryFilesNow();
   return FALSE; // and the default handler ends the process
 }
 
@@ -263,6 +261,12 @@ bool TFileReplacement::Commit() {
 }
 
 void RemoveTemporaryFilesOnInterrupt() { SetConsoleCtrlHandler(RemoveTemporariesOnControl, TRUE); }
+
+void RemoveTemporaryFilesNow() {
+  // The files were opened with FILE_SHARE_DELETE: each goes when its last handle closes, at the
+  // latest when the process ends.
+  RemoveArmedTemporaries([](const char* path) { DeleteFileW(WidePath(path).c_str()); });
+}
 
 void DeleteFileIfPresent(const std::string& path) { DeleteFileW(WidePath(path).c_str()); }
 

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -712,6 +713,157 @@ TEST_F(CliTest, InterruptedRunLeavesTheOldOutputWholeAndNoTemporaryFile) {
       EXPECT_EQ(left, std::vector<std::string>{});
     }
     for (const std::string& path : left) fs::remove(path);
+  }
+}
+
+// What the caller's setup does to a run: standard streams it closed, signals it ignores, and
+// the file size limit.
+
+// Many events in one file: the output outgrows a small size limit, and a run over ten such
+// files is still reading when interrupted.
+std::string ManyEvents() {
+  const std::size_t start = ResultFile.find("Alice"), end = ResultFile.find("<A NAME");
+  std::string events;
+  while (events.size() < (1u << 20)) events += ResultFile.substr(start, end - start);
+  return events;
+}
+
+// The signal ignored while it lives, so that a child started meanwhile ignores it too.
+class TIgnoredSignal {
+public:
+  explicit TIgnoredSignal(int signal) : Signal(signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(Signal, &ignore, &Previous);
+  }
+  ~TIgnoredSignal() { ::sigaction(Signal, &Previous, nullptr); }
+  TIgnoredSignal(const TIgnoredSignal&) = delete;
+  TIgnoredSignal& operator=(const TIgnoredSignal&) = delete;
+
+private:
+  int Signal;
+  struct sigaction Previous {};
+};
+
+class CliCallerSetupTest : public CliTest {
+protected:
+  // Runs as Run does, but with the standard stream closed (none for -1) and the files the tool
+  // writes limited to sizeLimit bytes.
+  TCliResult RunStarted(const std::vector<std::string>& args, int closed, rlim_t sizeLimit) const {
+    std::vector<std::string> arguments{BRELM_CLI_PATH}, environment{"LC_ALL=C.UTF-8"};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view variable = *entry;
+      if (!variable.starts_with("LANG=") && !variable.starts_with("LC_")) environment.emplace_back(variable);
+    }
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string out = StandardOutput.string(), err = (Scratch / "stderr").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int streams[] = {::open("/dev/null", O_RDONLY), ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                             ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+      for (int stream = 0; stream < 3; ++stream) {
+        if (streams[stream] == stream) continue;
+        ::dup2(streams[stream], stream);
+        ::close(streams[stream]);
+      }
+      if (closed >= 0) ::close(closed);
+      const rlimit limit{sizeLimit, sizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::execve(BRELM_CLI_PATH, argv.data(), envp.data());
+      ::_exit(127);
+    }
+    TCliResult result;
+    if (pid < 0) {
+      ADD_FAILURE() << "cannot start " << BRELM_CLI_PATH << ": " << std::strerror(errno);
+      return result;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Out = ReadFile(out);
+    result.Err = ReadFile(err);
+    return result;
+  }
+
+  std::vector<std::string> TemporaryFilesLeft() const {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Scratch))
+      if (entry.path().filename().string().starts_with(".brelm-unlock-")) left.push_back(entry.path().string());
+    return left;
+  }
+};
+
+TEST_F(CliCallerSetupTest, ClosedStandardStreamNeverTakesTheOutputsPlace) {
+  struct Case {
+    const char* name;
+    int closed;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"2>&-: the progress", STDERR_FILENO, {}},
+      {">&-: the summary", STDOUT_FILENO, {"--summary"}},
+      {"<&-", STDIN_FILENO, {}},
+  };
+  const TCliResult expected = Run({"--quiet", BRELM_EXAMPLES_DIR "/results", Output.string()});
+  ASSERT_EQ(expected.Status, 0) << expected.Err;
+  const std::string expectedOutput = ReadFile(Output);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Output);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {BRELM_EXAMPLES_DIR "/results", Output.string()});
+    const TCliResult result = RunStarted(args, c.closed, RLIM_INFINITY);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(Output), expectedOutput);
+  }
+}
+
+TEST_F(CliCallerSetupTest, FileSizeLimitFailsTheRunAndLeavesTheOldOutput) {
+  WriteFile(Results / "rep_1.html", ManyEvents());
+  const std::string old = "a valuable older file\r\n";
+  WriteFile(Output, old);
+  const TCliResult result = RunStarted({"--quiet", Results.string(), Output.string()}, -1, 64 << 10);
+  EXPECT_EQ(result.Status, 1) << result.Err;
+  EXPECT_NE(result.Err.find(Output.string()), std::string::npos) << result.Err;
+  EXPECT_NE(result.Err.find(std::strerror(EFBIG)), std::string::npos) << result.Err;
+  EXPECT_EQ(ReadFile(Output), old);
+  EXPECT_EQ(TemporaryFilesLeft(), std::vector<std::string>{});
+}
+
+TEST_F(CliCallerSetupTest, SignalsTheCallerIgnoresLeaveTheRunGoing) {
+  for (int i = 0; i < 10; ++i) WriteFile(Results / ("rep_" + std::to_string(i) + ".html"), ManyEvents());
+  const fs::path expectedOutput = Scratch / "expected.csv";
+  const TCliResult expected = Run({"--quiet", "--jobs", "1", Results.string(), expectedOutput.string()});
+  ASSERT_EQ(expected.Status, 0) << expected.Err;
+  struct Case {
+    const char* name;
+    int signal;
+    std::function<void(pid_t, int)> interrupt;
+  };
+  const Case cases[] = {
+      {"nohup, then kill -HUP", SIGHUP, [](pid_t pid, int) { ::kill(pid, SIGHUP); }},
+      {"trap '' INT, then Ctrl+C", SIGINT, [](pid_t pid, int) { ::kill(pid, SIGINT); }},
+      {"SIGPIPE ignored, then the reader of the progress goes", SIGPIPE, [](pid_t, int progress) { ::close(progress); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Output, "a valuable older file\r\n");
+    int status = -1;
+    {
+      const TIgnoredSignal ignored(c.signal);
+      // An ignored signal is dropped when sent: once sent, it can no longer end the run.
+      status = InterruptedRun(Results, Output, c.interrupt);
+    }
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), 0);
+    EXPECT_EQ(ReadFile(Output), ReadFile(expectedOutput));
+    EXPECT_EQ(TemporaryFilesLeft(), std::vector<std::string>{});
   }
 }
 

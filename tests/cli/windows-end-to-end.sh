@@ -117,4 +117,14 @@ check "exit status for an output that cannot be created" 1 $?
 grep -q 'missing_😀\\out.csv を作成できません' "$work/unicode.err"
 check "the error names a folder beyond CP932 whole" 0 $?
 
+# A standard stream the caller closed: the output file never takes its place.
+run "$examples/results" "$work/closed-err.csv" 2>&-
+check "exit status with standard error closed" 0 $?
+cmp -s "$examples/expected.csv" "$work/closed-err.csv"
+check "standard error closed: the sample output byte for byte" 0 $?
+run "$examples/results" "$work/closed-out.csv" >&- 2>/dev/null
+check "exit status with standard output closed" 0 $?
+cmp -s "$examples/expected.csv" "$work/closed-out.csv"
+check "standard output closed: the sample output byte for byte" 0 $?
+
 [ "$failures" -eq 0 ]

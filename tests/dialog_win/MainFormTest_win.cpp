@@ -1,6 +1,7 @@
 // The Windows main dialog driven through its window messages: the controls at start-up, their
 // enabling, the settings round trip, drops in the column-order list, the keyboard's way through
-// the controls, and whole runs with stand-in answers for the save dialog and the message boxes.
+// the controls, whole runs with stand-in answers for the save dialog and the message boxes, and
+// the end of the session during a run.
 #include "MainUnit_win.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,19 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
+#include "../platform/EnvironmentValue.h"
 #include "../platform/RecordingDesktop.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
+#include "FileSystem.h"
 #include "FolderListing.h"
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
@@ -875,6 +881,54 @@ TEST_F(MainFormTest, EscapeAndEnterNeverCloseTheWindow) {
     EXPECT_NE(form.Handle(), nullptr);
     EXPECT_TRUE(IsWindowVisible(form.Handle()));
   }
+}
+
+// The session ends during a run, and the process with it: the temporary files of the
+// replacements under way go first, the old files untouched. A session that another program kept
+// going leaves the run alone.
+TEST(MainFormDeathTest, EndingSessionRemovesTheTemporaryFilesOfTheReplacementsUnderWay) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+  ASSERT_TRUE(InitCommonControlsEx(&controls));
+  // The death test's child runs this test again from its start: it takes the parent's folder.
+  constexpr const char* FolderVariable = "BRELM_END_SESSION_FOLDER";
+  std::optional<fx::TTempDir> dir;
+  std::optional<fx::TEnvironmentValue> folderVariable;
+  if (std::getenv(FolderVariable) == nullptr || *std::getenv(FolderVariable) == '\0') {
+    dir.emplace();
+    folderVariable.emplace(FolderVariable, dir->Native());
+  }
+  const std::filesystem::path folder = fx::PathOf(std::getenv(FolderVariable));
+  IniFileName = fx::NativeOf(folder / "brelm-unlock.Ini");
+  const std::string output = fx::NativeOf(folder / "out.csv");
+  const auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (const std::string name = entry.path().filename().string(); name.starts_with(".brelm-unlock-"))
+        found.push_back(name);
+    return found;
+  };
+  const auto replaceUnderWay = [&](TFileReplacement& replacement) {
+    fx::WriteBytes(output, "old\r\n");
+    return replacement.Begin(output) && replacement.Write("new\r\n") && temporaries().size() == 1;
+  };
+
+  EXPECT_EXIT(
+      {
+        TMainForm form;
+        TFileReplacement replacement;
+        if (!replaceUnderWay(replacement)) std::exit(2);
+        SendMessageW(form.Handle(), WM_ENDSESSION, TRUE, 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(fx::ReadBytes(output), "old\r\n");
+
+  TMainForm form;
+  TFileReplacement replacement;
+  ASSERT_TRUE(replaceUnderWay(replacement));
+  SendMessageW(form.Handle(), WM_ENDSESSION, FALSE, 0);
+  EXPECT_TRUE(replacement.Commit());
+  EXPECT_EQ(fx::ReadBytes(output), "new\r\n");
 }
 
 } // namespace
