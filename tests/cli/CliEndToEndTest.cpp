@@ -229,6 +229,21 @@ TEST_F(CliTest, OptionsShapeTheLines) {
       {"UTF-8 without header: no mark", {"--encoding", "utf-8"}, utf8Line},
       {"CP932 output named", {"--encoding", "cp932"},
        "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      // Values are case-blind: each shapes the lines as its lower-case spelling does.
+      {"separator COMMA", {"--separator", "COMMA"},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"separator Tab", {"--separator", "Tab"},
+       "\"rep_1.html\"\t\"Alice\"\t7\t15\t4\t30\t3\t\"Dart\"\t85\t\"" + failed + "\"\t\"\"\"Kid's\"\" Key\"\r\n"},
+      {"quote SINGLE", {"--quote", "SINGLE"},
+       "'rep_1.html','Alice',7,15,4,30,3,'Dart',85,'" + failed + "','\"Kid''s\" Key'\r\n"},
+      {"quote Double", {"--quote", "Double"},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"quote NONE", {"--quote", "NONE"},
+       "rep_1.html,Alice,7,15,4,30,3,Dart,85," + failed + ",\"Kid's\" Key\r\n"},
+      {"encoding UTF-8", {"--encoding", "UTF-8", "--header"}, utf8Header + utf8Line},
+      {"encoding UTF-8-SIG", {"--encoding", "UTF-8-SIG"}, std::string(ByteOrderMark) + utf8Line},
+      {"encoding CP932", {"--encoding", "CP932"},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -433,6 +448,8 @@ TEST_F(CliTest, UsageErrorsNameTheirRealCause) {
       {"a result folder that is a looping link", {loop.string(), output}, std::strerror(ELOOP)},
       {"a result folder that is a file", {(Results / "rep_1.html").string(), output}, "Not a directory"},
       {"jobs that are no whole number", {"--jobs", "1.5", results, output}, "not a whole number: 1.5"},
+      {"negative jobs", {"--jobs", "-1", results, output}, "Value -1 not in range"},
+      {"negative jobs, joined", {"--jobs=-1", results, output}, "Value -1 not in range"},
       {"an unknown short option before the output", {"-x", output}, "unknown option: -x"},
       {"an unknown long option", {"--frobnicate=3", results, output}, "unknown option: --frobnicate"},
       {"an empty output file name", {results, ""}, "OUTPUT_FILE: must not be empty"},
