@@ -283,6 +283,37 @@ TEST_F(FaultTest, FolderThatCannotBeListedFailsTheRunAndKeepsTheOldOutput) {
   }
 }
 
+TEST_F(FaultTest, ResultFileInAFolderThatCanBeListedButNotSearchedFailsTheRun) {
+  const std::string path = Put("rep_1.html", Lines({Event(AliceOpens)}));
+  fx::WriteBytes(Options.OutputFile, "old\r\n");
+  std::filesystem::permissions(Out.Path(), std::filesystem::perms::all);
+  ::chmod(Options.OutputFile.c_str(), 0666);
+  // Others may read the names but reach no file through them.
+  ASSERT_EQ(::chmod(Dir.Path().c_str(), 0744), 0);
+  enum : int { Raised = 0, NotRaised = 1, WrongError = 2, StillPrivileged = 4 };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(StillPrivileged);
+    try {
+      TQuietProgress progress;
+      RunAnalysis(Options, progress);
+      ::_exit(NotRaised);
+    } catch (const EInOutError& error) {
+      const bool named =
+          error.FileName() == path && std::string(error.what()).find(std::strerror(EACCES)) != std::string::npos;
+      ::_exit(named ? Raised : WrongError);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod(Dir.Path().c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
+  EXPECT_EQ(WEXITSTATUS(status), Raised);
+  EXPECT_EQ(fx::ReadBytes(Options.OutputFile), "old\r\n");
+}
+
 TEST_F(FaultTest, ResultFolderThatIsNoFolderFailsTheRun) {
   struct Case {
     const char* name;
