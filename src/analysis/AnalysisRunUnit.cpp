@@ -104,7 +104,7 @@ public:
       : Options(options), Progress(progress), Output(options.OutputFile) {}
 
   void Run() {
-    const std::vector<bool> firstOfItsName = ListResultFiles();
+    const std::vector<bool> taken = ListResultFiles();
     RefuseOutputsThatMeetTheInput();
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
@@ -113,7 +113,7 @@ public:
     PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar);
     if (Options.OutHeader)
       Write((Options.Encoding == TOutputEncoding::Cp932 ? BuildHeader() : Cp932ToUtf8(BuildHeader())) + "\r\n");
-    ShowListingProgress(firstOfItsName);
+    ShowListingProgress(taken);
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + Cp932ToUtf8(cp932::ProgressCounter);
     const std::string analysing = Cp932ToUtf8(cp932::ProgressAnalysing);
@@ -160,8 +160,10 @@ public:
   }
 
 private:
-  // Fills ResultFiles, sorted, each name once: of names that compare equal, the one listed
-  // first. Gives, for each result file in listing order, whether it is the first of its name.
+  // Fills ResultFiles, sorted; names that compare equal but differ in their bytes (letter case,
+  // where the file system tells it apart) stand next to each other in the order of their bytes.
+  // Of names that are the same bytes or the same file, only the one listed first is taken. Gives,
+  // for each result file in listing order, whether it is taken.
   std::vector<bool> ListResultFiles() {
     std::vector<std::string> entries;
     TSystemError error = 0;
@@ -173,24 +175,36 @@ private:
 
     std::vector<std::size_t> order(listed.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return CompareFileNames(listed[a], listed[b]) < 0; });
-    std::vector<bool> firstOfItsName(listed.size(), false);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const int compared = CompareFileNames(listed[a], listed[b]);
+      return compared != 0 ? compared < 0 : listed[a] < listed[b];
+    });
+    std::vector<bool> taken(listed.size(), false);
+    std::size_t equalFrom = 0; // the first of the names taken that compare equal to the last one
     for (const std::size_t i : order) {
-      if (!ResultFiles.empty() && CompareFileNames(ResultFiles.back(), listed[i]) == 0) continue;
-      firstOfItsName[i] = true;
+      if (ResultFiles.empty() || CompareFileNames(ResultFiles.back(), listed[i]) != 0) {
+        equalFrom = ResultFiles.size();
+      } else if (std::any_of(ResultFiles.begin() + static_cast<std::ptrdiff_t>(equalFrom), ResultFiles.end(),
+                             [&](const std::string& name) { return IsOneResultFile(name, listed[i]); })) {
+        continue;
+      }
+      taken[i] = true;
       ResultFiles.push_back(std::move(listed[i]));
     }
-    return firstOfItsName;
+    return taken;
+  }
+
+  bool IsOneResultFile(const std::string& a, const std::string& b) const {
+    return a == b || SameFile(JoinPath(Options.ResultDir, a), JoinPath(Options.ResultDir, b));
   }
 
   // One status for each result file listed, counting the names taken so far.
-  void ShowListingProgress(const std::vector<bool>& firstOfItsName) {
+  void ShowListingProgress(const std::vector<bool>& taken) {
     const std::string head = Cp932ToUtf8(cp932::ListingStatus), tail = Cp932ToUtf8(cp932::ListingCount);
-    std::size_t taken = 0;
-    for (const bool first : firstOfItsName) {
-      taken += first ? 1 : 0;
-      Progress.ShowStatus(head + std::to_string(taken) + tail);
+    std::size_t count = 0;
+    for (const bool isTaken : taken) {
+      count += isTaken ? 1 : 0;
+      Progress.ShowStatus(head + std::to_string(count) + tail);
       Progress.PumpMessages();
     }
   }
