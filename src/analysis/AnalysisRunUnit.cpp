@@ -103,7 +103,8 @@ public:
   TAnalysisRun(const TAnalysisOptions& options, TAnalysisProgress& progress)
       : Options(options), Progress(progress), Output(options.OutputFile) {}
 
-  void Run() {
+  // Gives the number of result files read.
+  std::size_t Run() {
     const std::vector<bool> taken = ListResultFiles();
     RefuseOutputsThatMeetTheInput();
     Progress.EnableControls(false);
@@ -111,6 +112,8 @@ public:
     DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar);
     FailedField = CsvTextField(cp932::Failed, Options.QuoteChar);
     PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar);
+    // The mark says what the file is, even when no line follows.
+    if (Options.Encoding == TOutputEncoding::Utf8WithMark) Write(Utf8ByteOrderMark);
     if (Options.OutHeader)
       Write((Options.Encoding == TOutputEncoding::Cp932 ? BuildHeader() : Cp932ToUtf8(BuildHeader())) + "\r\n");
     ShowListingProgress(taken);
@@ -157,6 +160,7 @@ public:
                         NativeToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
                         Cp932ToUtf8(cp932::FinishedTail));
     Progress.PlayBeep();
+    return ResultFiles.size();
   }
 
 private:
@@ -318,13 +322,7 @@ private:
   }
 
   // Writes lines in the output's encoding, each ended by CR LF.
-  void Write(std::string_view lines) {
-    if (Options.Encoding == TOutputEncoding::Utf8WithMark && !MarkWritten) {
-      MarkWritten = true;
-      Output.WriteLines(Utf8ByteOrderMark);
-    }
-    Output.WriteLines(lines);
-  }
+  void Write(std::string_view lines) { Output.WriteLines(lines); }
 
   // Names only the columns that AddLine adds a field for.
   std::string BuildHeader() const {
@@ -394,7 +392,6 @@ private:
   std::vector<int> OutputColumns;
   std::string DisarmedField, FailedField, PredictionHitField;
   std::vector<std::string> ResultFiles;
-  bool MarkWritten = false;
 };
 
 } // namespace
@@ -413,8 +410,8 @@ bool IsResultFileName(std::string_view name) {
   return sjis::FindBytesUpper(name, ".HTM", 4) != sjis::npos;
 }
 
-void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress) {
+std::size_t RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress) {
   if (!IsValidColumnOrder(options.ColumnOrder))
     throw std::invalid_argument("the column order must name each output column once, or none");
-  TAnalysisRun(options, progress).Run();
+  return TAnalysisRun(options, progress).Run();
 }

@@ -2,6 +2,7 @@
 // user interface of its own; it reports through TAnalysisProgress, which a front end provides.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,7 @@ struct TAnalysisOptions {
   bool OutHeader = false;
   // CP932: lines are written as the bytes they are. UTF-8: the texts of the result files are
   // converted, and the result file's name is written as the system gives it, which CP932 may
-  // not hold; with the mark, a byte-order mark goes before the first line.
+  // not hold; with the mark, a byte-order mark starts the file, even one without lines.
   TOutputEncoding Encoding = TOutputEncoding::Cp932;
   // A file the caller writes after the run (the statistics report), native path; the run does
   // not write it, but refuses it as it refuses the output file.
@@ -66,5 +67,5 @@ public:
 // EConvertError, EOutputRefused) end the run where they happen and reach the caller with the
 // file and line that caused them. A folder that cannot be listed raises EInOutError; one that
 // does not exist holds no result files. A column order that IsValidColumnOrder rejects raises
-// std::invalid_argument before anything is created.
-void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress);
+// std::invalid_argument before anything is created. Gives the number of result files read.
+std::size_t RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress);

@@ -254,8 +254,11 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   if (summary || !reportFile.empty()) options.Statistics = &statistics;
   options.ReportFile = reportFile;
   try {
-    RunAnalysis(options, progress);
+    const std::size_t resultFiles = RunAnalysis(options, progress);
     progress.Finish();
+    // The empty output is right, but a mistyped folder should not pass unnoticed.
+    if (resultFiles == 0 && !quiet)
+      console.Err << "No result files (rep_*.htm*) were found in " << ReplaceControls(resultDir) << ".\n" << std::flush;
     if (summary && !(console.Out << CalibrationSummary(statistics) << std::flush)) {
       ReportFailure(console.Err, "cannot write the summary to standard output");
       return ExitRunFailed;

@@ -124,7 +124,7 @@ TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
   for (const char* other : {"rep_1.txt", "xrep_4.html", "rep.html", "rep_9.ht", "rep_6.tmp"})
     Put(other, Lines({Event(AliceOpens)}));
 
-  RunAnalysis(Options, Progress);
+  EXPECT_EQ(RunAnalysis(Options, Progress), 6u);
 
   const std::vector<std::string> expectedCalls = {
       Enable,
@@ -288,7 +288,7 @@ TEST_F(AnalysisRun, NoResultFilesGiveAnEmptyFileTheFinalTextAndOneBeep) {
     Options.ResultDir = c.dir;
     Options.OutputFile = Out / "\xE9\x9B\x86\xE8\xA8\x88\xE8\xA1\xA8.csv"; // 集計表.csv
     fx::WriteBytes(Options.OutputFile, "left over from before\r\n");
-    RunAnalysis(Options, Progress);
+    EXPECT_EQ(RunAnalysis(Options, Progress), 0u);
     EXPECT_EQ(Output(), "");
     EXPECT_EQ(Progress.Calls, (std::vector<std::string>{Enable, Finished("\x8FW\x8Cv\x95\\.csv"), Beep}));
   }

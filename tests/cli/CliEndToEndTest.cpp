@@ -388,6 +388,39 @@ TEST_F(CliTest, SummaryPrintsTheCalibrationAndReportIsWritten) {
   EXPECT_NE(html.find("<td>\xE3\x83\x95\xE3\x83\xA9\xE3\x83\xB3</td>"), std::string::npos);
 }
 
+TEST_F(CliTest, FolderWithoutResultFilesGivesAnEmptyFileAndSaysSo) {
+  WriteFile(Results / "report.html", ResultFile);
+  const std::string said = "No result files (rep_*.htm*) were found in " + Results.string() + ".\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string expected;
+    bool saysSo;
+  };
+  const Case cases[] = {
+      {"by default", {}, "", true},
+      {"quiet: nothing said", {"--quiet"}, "", false},
+      {"UTF-8 with byte-order mark: the mark alone", {"--encoding", "utf-8-sig"}, std::string(ByteOrderMark), true},
+      {"UTF-8 without mark: nothing", {"--encoding", "utf-8"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Output, "older\r\n");
+    const TCliResult result = RunOnResults(c.options);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(Output), c.expected);
+    EXPECT_EQ(result.Err.ends_with(said), c.saysSo) << result.Err;
+    if (!c.saysSo) {
+      EXPECT_EQ(result.Err, "");
+    }
+  }
+  // A folder with result files says nothing of the kind.
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const TCliResult result = RunOnResults({});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err.find("No result files"), std::string::npos) << result.Err;
+}
+
 TEST_F(CliTest, SummaryOfAnEmptyFolderIsTheHeaderAndDashes) {
   const TCliResult result = RunOnResults({"--quiet", "--summary"});
   EXPECT_EQ(result.Status, 0) << result.Err;
