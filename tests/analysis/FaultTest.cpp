@@ -3,17 +3,21 @@
 // writes. Each ends in a clear error or a correct result, and no file is left open.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "AnalysisRunUnit.h"
@@ -312,6 +316,43 @@ TEST_F(FaultTest, ResultFileInAFolderThatCanBeListedButNotSearchedFailsTheRun) {
   if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
   EXPECT_EQ(WEXITSTATUS(status), Raised);
   EXPECT_EQ(fx::ReadBytes(Options.OutputFile), "old\r\n");
+}
+
+TEST_F(FaultTest, RunWhereNoThreadCanStartIsMadeOnTheCallingThread) {
+  for (int i = 0; i < 4; ++i) Put("rep_" + std::to_string(i) + ".html", Lines({Event(AliceOpens)}));
+  std::filesystem::permissions(Out.Path(), std::filesystem::perms::all);
+  std::filesystem::permissions(Dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+  Options.Jobs = 4;
+  // The limit binds only a user other than root, who alone may then run this process.
+  enum : int { Written = 0, Raised = 1, Unlimited = 2, StillPrivileged = 4 };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(StillPrivileged);
+    const rlimit one{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(Unlimited);
+    try {
+      std::thread([] {}).join();
+      ::_exit(Unlimited);
+    } catch (const std::system_error&) {
+    }
+    try {
+      TQuietProgress progress;
+      RunAnalysis(Options, progress);
+    } catch (const std::exception&) {
+      ::_exit(Raised);
+    }
+    ::_exit(Written);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
+  if (WEXITSTATUS(status) == Unlimited) GTEST_SKIP() << "user nobody can start threads beyond the limit here";
+  ASSERT_EQ(WEXITSTATUS(status), Written);
+  const std::string output = fx::ReadBytes(Options.OutputFile);
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 4) << output;
 }
 
 TEST_F(FaultTest, ResultFolderThatIsNoFolderFailsTheRun) {
