@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -168,6 +169,8 @@ std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList&
   } catch (EBrelmError& error) {
     error.SetLocation(fileName, scan.LineNumber());
     throw;
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(fileName, scan.LineNumber());
   }
   return static_cast<std::int32_t>(records.size());
 }

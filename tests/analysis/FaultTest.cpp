@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -316,6 +318,60 @@ TEST_F(FaultTest, ResultFileInAFolderThatCanBeListedButNotSearchedFailsTheRun) {
   if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
   EXPECT_EQ(WEXITSTATUS(status), Raised);
   EXPECT_EQ(fx::ReadBytes(Options.OutputFile), "old\r\n");
+}
+
+TEST_F(FaultTest, LineTooLongForTheMemoryLeftNamesTheFileAndLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator ends the process instead of raising std::bad_alloc";
+#endif
+  // 64 MiB on the second line, read under an address-space limit 48 MiB above what is in use.
+  const std::string path = Put("rep_1.html", "<HTML>\n" + std::string(64u << 20, 'a'));
+  struct Case {
+    const char* name;
+    std::function<void()> read;
+  };
+  const Case cases[] = {
+      {"a result file",
+       [&] {
+         TUnlockAnalysisList records;
+         AnalyzeResultFile(path, records);
+       }},
+      {"a linked status file",
+       [&] {
+         TBrelmCharaList charas;
+         ReadCharaStatus(path, &charas, std::string(fx::Alice), false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enum : int { Named = 0, NotRaised = 1, WrongError = 2, OtherError = 3, NoLimit = 4 };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::ifstream statm("/proc/self/statm");
+      std::uint64_t pages = 0;
+      if (!(statm >> pages)) ::_exit(NoLimit);
+      const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (48u << 20);
+      const rlimit memory{limit, limit};
+      if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(NoLimit);
+      try {
+        c.read();
+        ::_exit(NotRaised);
+      } catch (const EOutOfMemory& error) {
+        const bool named = error.FileName() == path && error.LineNumber() == 2 &&
+                           std::string(error.what()) == "\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x81\x8C"
+                                                        "\xE8\xB6\xB3\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"; // メモリが足りません
+        ::_exit(named ? Named : WrongError);
+      } catch (...) {
+        ::_exit(OtherError);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NoLimit) GTEST_SKIP() << "the address space cannot be limited here";
+    EXPECT_EQ(WEXITSTATUS(status), Named);
+  }
 }
 
 TEST_F(FaultTest, RunWhereNoThreadCanStartIsMadeOnTheCallingThread) {
