@@ -554,10 +554,14 @@ TEST_F(CliTest, SummaryThatCannotBeWrittenFailsTheRun) {
 }
 
 // Starts the tool on the results folder with its standard error on a pipe, waits for the
-// first status of a file being analysed, then does interrupt to it; gives how it ended.
+// first status of a file being analysed, then does interrupt to it; gives how it ended. The
+// pipe holds one page and is read no further: once it is full, the tool waits in its next
+// status, and with statuses enough it is still waiting there, before it replaces the output,
+// when it is interrupted.
 int InterruptedRun(const fs::path& results, const fs::path& output, const std::function<void(pid_t, int)>& interrupt) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return -1;
+  ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -591,11 +595,12 @@ int InterruptedRun(const fs::path& results, const fs::path& output, const std::f
 }
 
 TEST_F(CliTest, InterruptedRunLeavesTheOldOutputWholeAndNoTemporaryFile) {
-  // Files enough that the run is still reading when it is interrupted.
-  std::string manyEvents;
-  const std::string event = ResultFile.substr(ResultFile.find("Alice"), ResultFile.find("<A NAME") - ResultFile.find("Alice"));
-  while (manyEvents.size() < (1u << 20)) manyEvents += event;
-  for (int i = 0; i < 40; ++i) WriteFile(Results / ("rep_" + std::to_string(i) + ".html"), manyEvents);
+  // Statuses of files after the first that fill the pipe several times over, whatever the page
+  // size, with what the first read took beyond the first status.
+  const std::string longName = "rep_" + std::string(200, 'x') + "_";
+  constexpr int files = 800;
+  for (int i = 0; i < files; ++i) WriteFile(Results / (longName + std::to_string(i) + ".html"), ResultFile);
+  static_assert((files - 1) * 200 > 2 * 65536 + 4096);
   struct Case {
     const char* name;
     std::function<void(pid_t, int)> interrupt;
