@@ -327,4 +327,38 @@ TEST(ScanAhead, ItemsStartedAndNotReleasedWeighNoMoreThanAllowedUnlessAlone) {
   }
 }
 
+TEST(ScanAhead, AnItemThatCannotBeWeighedGoesAlone) {
+  for (const unsigned jobs : {2u, 4u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    const std::set<std::size_t> unweighable = {7, 20};
+    std::mutex mutex;
+    std::size_t itemsInFlight = 0;
+    bool unweighableInFlight = false, company = false;
+    TScanAhead<int, int> scans(
+        30, jobs,
+        [&](std::size_t index, int&, int&) {
+          {
+            const std::lock_guard lock(mutex);
+            ++itemsInFlight;
+            if (unweighable.contains(index)) unweighableInFlight = true;
+            if (unweighableInFlight && itemsInFlight > 1) company = true;
+          }
+          std::this_thread::yield();
+          const std::lock_guard lock(mutex);
+          --itemsInFlight;
+          if (unweighable.contains(index)) unweighableInFlight = false;
+        },
+        [&](std::size_t index) -> std::uint64_t {
+          if (unweighable.contains(index)) throw std::runtime_error("cannot weigh");
+          return 10;
+        },
+        35);
+    for (std::size_t i = 0; i < 30; ++i) {
+      scans.Take(i);
+      scans.Release(i);
+    }
+    EXPECT_FALSE(company);
+  }
+}
+
 } // namespace
