@@ -51,7 +51,7 @@ public:
       for (unsigned i = 1; i < jobs && i < count; ++i)
         Workers.push_back(startThread([this, first = i == 1] { RunWorker(first); }));
     } catch (const std::system_error&) {
-      // Without the worker that weighs, nothing goes ahead of the taker.
+      // Those started share the work; with none, the taker does each item as it is taken.
     } catch (...) {
       StopWorkers();
       throw;
