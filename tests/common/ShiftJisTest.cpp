@@ -421,8 +421,7 @@ TEST(ShiftJisTest, SkippingToEachCandidateMissesNoLineThatMayHoldAPattern) {
                                    : static_cast<std::size_t>(
                                          std::lower_bound(lineEnds.begin(), lineEnds.end(), at + found) - lineEnds.begin());
       for (; line < stop; ++line) {
-        SCOPED_TRACE("round " + std::to_string(round) + ", line " + std::to_string(line + 1) + " of " +
-                     std::to_string(lineEnds.size()));
+        SCOPED_TRACE(testing::Message() << "round " << round << ", line " << line + 1 << " of " << lineEnds.size());
         EXPECT_FALSE(mayHold[line]) << "skipped";
       }
       if (line < lineEnds.size()) at = lineEnds[line++] + 1;
