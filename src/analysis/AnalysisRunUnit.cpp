@@ -103,17 +103,20 @@ public:
   TAnalysisRun(const TAnalysisOptions& options, TAnalysisProgress& progress)
       : Options(options), Progress(progress), Output(options.OutputFile) {}
 
-  void Run() {
-    const std::vector<bool> firstOfItsName = ListResultFiles();
+  // Gives the number of result files read.
+  std::size_t Run() {
+    const std::vector<bool> taken = ListResultFiles();
     RefuseOutputsThatMeetTheInput();
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
     DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar, Options.EscapeFormulas);
     FailedField = CsvTextField(cp932::Failed, Options.QuoteChar, Options.EscapeFormulas);
     PredictionHitField = CsvTextField(cp932::PredictionHit, Options.QuoteChar, Options.EscapeFormulas);
+    // The mark says what the file is, even when no line follows.
+    if (Options.Encoding == TOutputEncoding::Utf8WithMark) Write(Utf8ByteOrderMark);
     if (Options.OutHeader)
       Write((Options.Encoding == TOutputEncoding::Cp932 ? BuildHeader() : Cp932ToUtf8(BuildHeader())) + "\r\n");
-    ShowListingProgress(firstOfItsName);
+    ShowListingProgress(taken);
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + Cp932ToUtf8(cp932::ProgressCounter);
     const std::string analysing = Cp932ToUtf8(cp932::ProgressAnalysing);
@@ -157,11 +160,14 @@ public:
                         FileNameToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
                         Cp932ToUtf8(cp932::FinishedTail));
     Progress.PlayBeep();
+    return ResultFiles.size();
   }
 
 private:
-  // Fills ResultFiles, sorted, each name once: of names that compare equal, the one listed
-  // first. Gives, for each result file in listing order, whether it is the first of its name.
+  // Fills ResultFiles, sorted; names that compare equal but differ in their bytes (letter case,
+  // where the file system tells it apart) stand next to each other in the order of their bytes.
+  // Of names that are the same bytes or the same file, only the one listed first is taken. Gives,
+  // for each result file in listing order, whether it is taken.
   std::vector<bool> ListResultFiles() {
     std::vector<std::string> entries;
     TSystemError error = 0;
@@ -173,24 +179,36 @@ private:
 
     std::vector<std::size_t> order(listed.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return CompareFileNames(listed[a], listed[b]) < 0; });
-    std::vector<bool> firstOfItsName(listed.size(), false);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const int compared = CompareFileNames(listed[a], listed[b]);
+      return compared != 0 ? compared < 0 : listed[a] < listed[b];
+    });
+    std::vector<bool> taken(listed.size(), false);
+    std::size_t equalFrom = 0; // the first of the names taken that compare equal to the last one
     for (const std::size_t i : order) {
-      if (!ResultFiles.empty() && CompareFileNames(ResultFiles.back(), listed[i]) == 0) continue;
-      firstOfItsName[i] = true;
+      if (ResultFiles.empty() || CompareFileNames(ResultFiles.back(), listed[i]) != 0) {
+        equalFrom = ResultFiles.size();
+      } else if (std::any_of(ResultFiles.begin() + static_cast<std::ptrdiff_t>(equalFrom), ResultFiles.end(),
+                             [&](const std::string& name) { return IsOneResultFile(name, listed[i]); })) {
+        continue;
+      }
+      taken[i] = true;
       ResultFiles.push_back(std::move(listed[i]));
     }
-    return firstOfItsName;
+    return taken;
+  }
+
+  bool IsOneResultFile(const std::string& a, const std::string& b) const {
+    return a == b || SameFile(JoinPath(Options.ResultDir, a), JoinPath(Options.ResultDir, b));
   }
 
   // One status for each result file listed, counting the names taken so far.
-  void ShowListingProgress(const std::vector<bool>& firstOfItsName) {
+  void ShowListingProgress(const std::vector<bool>& taken) {
     const std::string head = Cp932ToUtf8(cp932::ListingStatus), tail = Cp932ToUtf8(cp932::ListingCount);
-    std::size_t taken = 0;
-    for (const bool first : firstOfItsName) {
-      taken += first ? 1 : 0;
-      Progress.ShowStatus(head + std::to_string(taken) + tail);
+    std::size_t count = 0;
+    for (const bool isTaken : taken) {
+      count += isTaken ? 1 : 0;
+      Progress.ShowStatus(head + std::to_string(count) + tail);
       Progress.PumpMessages();
     }
   }
@@ -306,13 +324,7 @@ private:
   }
 
   // Writes lines in the output's encoding, each ended by CR LF.
-  void Write(std::string_view lines) {
-    if (Options.Encoding == TOutputEncoding::Utf8WithMark && !MarkWritten) {
-      MarkWritten = true;
-      Output.WriteLines(Utf8ByteOrderMark);
-    }
-    Output.WriteLines(lines);
-  }
+  void Write(std::string_view lines) { Output.WriteLines(lines); }
 
   // Names only the columns that AddLine adds a field for.
   std::string BuildHeader() const {
@@ -382,7 +394,6 @@ private:
   std::vector<int> OutputColumns;
   std::string DisarmedField, FailedField, PredictionHitField;
   std::vector<std::string> ResultFiles;
-  bool MarkWritten = false;
 };
 
 } // namespace
@@ -401,8 +412,8 @@ bool IsResultFileName(std::string_view name) {
   return sjis::FindBytesUpper(name, ".HTM", 4) != sjis::npos;
 }
 
-void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress) {
+std::size_t RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress) {
   if (!IsValidColumnOrder(options.ColumnOrder))
     throw std::invalid_argument("the column order must name each output column once, or none");
-  TAnalysisRun(options, progress).Run();
+  return TAnalysisRun(options, progress).Run();
 }

@@ -2,6 +2,7 @@
 // user interface of its own; it reports through TAnalysisProgress, which a front end provides.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,8 @@ struct TAnalysisOptions {
   // run it as a formula. Numbers are never touched. The dialog escapes none.
   bool EscapeFormulas = false;
   // CP932: lines are written as the bytes they are. UTF-8: the texts of the result files are
-  // converted; with the mark, a byte-order mark goes before the first line. The result file's
-  // name is written as FileNameToCp932 or FileNameToUtf8 gives it.
+  // converted; with the mark, a byte-order mark starts the file, even one without lines. The
+  // result file's name is written as FileNameToCp932 or FileNameToUtf8 gives it.
   TOutputEncoding Encoding = TOutputEncoding::Cp932;
   // A file the caller writes after the run (the statistics report), native path; the run does
   // not write it, but refuses it as it refuses the output file.
@@ -70,5 +71,5 @@ public:
 // EConvertError, EOutputRefused) end the run where they happen and reach the caller with the
 // file and line that caused them. A folder that cannot be listed raises EInOutError; one that
 // does not exist holds no result files. A column order that IsValidColumnOrder rejects raises
-// std::invalid_argument before anything is created.
-void RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress);
+// std::invalid_argument before anything is created. Gives the number of result files read.
+std::size_t RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -467,5 +468,7 @@ bool ReadCharaStatus(const std::string& fileName, TBrelmCharaList* list, const s
   } catch (EBrelmError& error) {
     error.SetLocation(fileName, reader.LineNumber());
     throw;
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(fileName, reader.LineNumber());
   }
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -39,7 +40,8 @@ public:
   // work(index, result, scratch) fills result for item index, using the scratch of the thread it
   // runs on; it is called from any of the threads, so it must only read shared state. An item
   // weighs weigh(index), called on a worker, or nothing when weigh is empty. When a thread
-  // cannot be started, those started are stopped and the error is raised.
+  // cannot be started (the system allows no more), the work is left to those started; with
+  // none, to the calling thread alone, as with one job.
   TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&, TScratch&)> work,
              std::function<std::uint64_t(std::size_t)> weigh = {}, std::uint64_t bytesAhead = NoLimit,
              const TThreadStarter& startThread = StartThread)
@@ -48,6 +50,8 @@ public:
     try {
       for (unsigned i = 1; i < jobs && i < count; ++i)
         Workers.push_back(startThread([this, first = i == 1] { RunWorker(first); }));
+    } catch (const std::system_error&) {
+      // Those started share the work; with none, the taker does each item as it is taken.
     } catch (...) {
       StopWorkers();
       throw;

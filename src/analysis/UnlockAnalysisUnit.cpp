@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -153,7 +154,13 @@ std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList&
   if (!file.OpenForReading(fileName)) {
     // Opened before it is looked at, so that a file removed after the listing, even while it
     // is looked at, is passed over as a missing one is; so is a folder, a pipe or a device.
-    if (IsMissingFileError(file.LastError()) || !IsRegularFile(fileName)) return 0;
+    // Any other failure, of the open or of the look (a folder that may be listed but not
+    // searched), is one.
+    if (IsMissingFileError(file.LastError())) return 0;
+    bool isRegular = false;
+    TSystemError statusError = 0;
+    const bool known = QueryIsRegularFile(fileName, isRegular, statusError);
+    if (known ? !isRegular : IsMissingFileError(statusError)) return 0;
     throw EInOutError(EInOutError::TOperation::Open, fileName, file.LastError());
   }
   TResultFileScan scan(fileName, std::move(file), records);
@@ -162,6 +169,8 @@ std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList&
   } catch (EBrelmError& error) {
     error.SetLocation(fileName, scan.LineNumber());
     throw;
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(fileName, scan.LineNumber());
   }
   return static_cast<std::int32_t>(records.size());
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "BrelmErrors.h"
 #include "Console.h"
@@ -74,25 +75,37 @@ const CLI::Validator NoStreamName(
     },
     "");
 
-// Before the range, so that "1.5" is called what it is.
+// One of values, letter case ignored, written as the value is spelt there: the code after the
+// parse compares exactly.
+CLI::IsMember CaseBlind(std::vector<std::string> values) { return CLI::IsMember(std::move(values), CLI::ignore_case); }
+
+// Before the range, so that "1.5" is called what it is; "-1" is one, out of range.
 const CLI::Validator WholeNumber(
     [](std::string& text) {
-      const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+      const std::string_view number = std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
+      const bool digits =
+          !number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
       return digits ? std::string() : "not a whole number: " + text;
     },
     "");
 
 // An argument that looks like an option and is none. CLI11 would take it for extra input and
-// first report what the positional arguments then lack, which misleads.
+// first report what the positional arguments then lack, which misleads. A negative number just
+// after an option that takes a value is that value ("--jobs -1"), which its check names.
 std::optional<std::string> UnknownOption(const CLI::App& app, int argc, const char* const* argv) {
+  bool takesValue = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--") return std::nullopt;
-    if (argument.size() < 2 || argument[0] != '-') continue;
+    const bool isValue = std::exchange(takesValue, false) && argument.size() >= 2 && argument[0] == '-' &&
+                         argument[1] >= '0' && argument[1] <= '9';
+    if (isValue || argument.size() < 2 || argument[0] != '-') continue;
     const std::string name(argument.substr(0, argument.find('=')));
     const bool isShort = name[1] != '-';
     // "-abc" names the short option "-a" first.
-    if (app.get_option_no_throw(isShort ? name.substr(0, 2) : name) == nullptr) return name;
+    const CLI::Option* option = app.get_option_no_throw(isShort ? name.substr(0, 2) : name);
+    if (option == nullptr) return name;
+    takesValue = name.size() == argument.size() && option->get_items_expected_max() > 0;
   }
   return std::nullopt;
 }
@@ -164,10 +177,10 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
       ->check(NotEmpty)
       ->check(NoStreamName);
   app.add_option("--separator", separator, "Field separator (default: comma)")
-      ->check(CLI::IsMember({"tab", "comma"}, CLI::ignore_case))
+      ->transform(CaseBlind({"tab", "comma"}))
       ->option_text("tab|comma");
   app.add_option("--quote", quote, "Quote character for text fields; integers are never quoted (default: double)")
-      ->check(CLI::IsMember({"single", "double", "none"}, CLI::ignore_case))
+      ->transform(CaseBlind({"single", "double", "none"}))
       ->option_text("single|double|none");
   app.add_flag("--date", outDate, "Write the calendar-date column " + Cp932ToNative(ColumnNames().back()) +
                                       " (year * 100 + month)");
@@ -184,7 +197,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   app.add_option("--encoding", encoding,
                  "Encoding of the output file: utf-8-sig is UTF-8 after a byte-order mark, which Excel needs "
                  "to read the file as UTF-8; utf-8 writes no mark (default: cp932)")
-      ->check(CLI::IsMember({"cp932", "utf-8", "utf-8-sig"}, CLI::ignore_case))
+      ->transform(CaseBlind({"cp932", "utf-8", "utf-8-sig"}))
       ->option_text("cp932|utf-8|utf-8-sig");
   app.add_option("--jobs", jobs,
                  "Threads that read result files, the one writing the lines among them; 1 reads each file just "
@@ -246,8 +259,11 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   if (summary || !reportFile.empty()) options.Statistics = &statistics;
   options.ReportFile = reportFile;
   try {
-    RunAnalysis(options, progress);
+    const std::size_t resultFiles = RunAnalysis(options, progress);
     progress.Finish();
+    // The empty output is right, but a mistyped folder should not pass unnoticed.
+    if (resultFiles == 0 && !quiet)
+      console.Err << "No result files (rep_*.htm*) were found in " << ReplaceControls(resultDir) << ".\n" << std::flush;
     if (summary && !(console.Out << CalibrationSummary(statistics) << std::flush)) {
       ReportFailure(console.Err, "cannot write the summary to standard output");
       return ExitRunFailed;

@@ -48,3 +48,7 @@ EInOutError::EInOutError(TOperation operation, std::string_view fileName, int er
 EInOutError::EInOutError(std::string_view fileName, const std::string& message) : EBrelmError(message) {
   SetLocation(fileName, 0);
 }
+
+EOutOfMemory::EOutOfMemory(std::string_view fileName, int lineNumber) : EBrelmError(Cp932ToUtf8(cp932::OutOfMemory)) {
+  SetLocation(fileName, lineNumber);
+}

@@ -42,3 +42,10 @@ public:
   // A failure whose whole message is given (e.g. the settings file's "%s に書き込めません").
   EInOutError(std::string_view fileName, const std::string& message);
 };
+
+// Memory ran out while a file was read (a line too long for the memory the process may have):
+// "メモリが足りません", at the file and line being read.
+class EOutOfMemory : public EBrelmError {
+public:
+  EOutOfMemory(std::string_view fileName, int lineNumber);
+};

@@ -124,6 +124,8 @@ bool TLineReader::Fill() {
 
 bool TLineReader::ReadLine(std::string& line) {
   if (Begin == End && !Fill()) return false;
+  // Counted first, so that a failure while the line is read is placed on it.
+  ++Lines;
   line.clear();
   for (;;) {
     const char* from = Buffer.get() + Begin;
@@ -138,7 +140,6 @@ bool TLineReader::ReadLine(std::string& line) {
     Begin = End;
     if (!Fill()) break;
   }
-  ++Lines;
   return true;
 }
 

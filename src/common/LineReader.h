@@ -35,7 +35,7 @@ public:
   // when the file has ended. Raises EInOutError when the file cannot be read.
   bool SkipLines(TCandidateSearch search, std::size_t& bytes);
 
-  // 1-based number of the line read last; 0 before the first.
+  // 1-based number of the line read last, or being read; 0 before the first.
   int LineNumber() const { return Lines; }
   const std::string& FileName() const { return Name; }
 

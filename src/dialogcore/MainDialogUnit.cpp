@@ -10,6 +10,20 @@
 #include "Paths.h"
 #include "TextEncoding.h"
 
+namespace {
+
+// The folder shown may have gone since (renamed, deleted): the run would take it for a folder
+// without result files and replace the output with an empty file.
+void RequireFolder(const std::string& dir) {
+  if (IsFolder(dir)) return;
+  TFileIdentity identity;
+  TSystemError error = MissingFolderError;
+  IdentifyFile(dir, identity, error);
+  throw EInOutError(EInOutError::TOperation::Open, dir, error);
+}
+
+} // namespace
+
 void TMainDialog::FormCreate() {
   if (!IsRegularFile(IniFileName)) return;
   TDialogState current = View.ReadState();
@@ -45,6 +59,7 @@ void TMainDialog::OnAnalysisExecute() {
     TDisarmStatistics statistics;
     TAnalysisOptions options = MakeAnalysisOptions(state, fileName);
     options.Statistics = &statistics;
+    RequireFolder(options.ResultDir);
     IsRunning = true;
     RunAnalysis(options, Progress);
     IsRunning = false;

@@ -72,7 +72,8 @@ public:
   // settings are saved first.
   bool Close();
   // Save dialog, run, completion message; cancelling the save dialog ends everything. The run
-  // gathers the disarm statistics, which the completion box offers to show as a report.
+  // gathers the disarm statistics, which the completion box offers to show as a report. A
+  // folder that is gone since it was shown is an error, and the output stays as it was.
   void OnAnalysisExecute();
   // Runs handler; an error that ends it is shown in the error box, and the controls are
   // enabled again afterwards.

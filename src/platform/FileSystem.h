@@ -31,6 +31,10 @@ bool IsMissingFileError(TSystemError error);
 // are no files to read.
 bool IsRegularFile(const std::string& path);
 
+// Whether path names a regular file or a link to one, in isRegular; false, with error set, when
+// the system cannot tell (the path names nothing, or its folder may not be searched).
+bool QueryIsRegularFile(const std::string& path, bool& isRegular, TSystemError& error);
+
 // True when path names a folder or a link to one.
 bool IsFolder(const std::string& path);
 

@@ -62,9 +62,20 @@ bool IsMissingFileError(TSystemError error) { return error == ENOENT; }
 
 std::string SystemErrorText(TSystemError error) { return std::strerror(error); }
 
-bool IsRegularFile(const std::string& path) {
+bool QueryIsRegularFile(const std::string& path, bool& isRegular, TSystemError& error) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (::stat(path.c_str(), &info) != 0) {
+    error = errno;
+    return false;
+  }
+  isRegular = S_ISREG(info.st_mode);
+  return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+  bool isRegular = false;
+  TSystemError error = 0;
+  return QueryIsRegularFile(path, isRegular, error) && isRegular;
 }
 
 bool IsFolder(const std::string& path) {

@@ -60,9 +60,20 @@ std::string SystemErrorText(TSystemError error) {
   return native;
 }
 
-bool IsRegularFile(const std::string& path) {
+bool QueryIsRegularFile(const std::string& path, bool& isRegular, TSystemError& error) {
   const DWORD attributes = Attributes(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    error = LastSystemError();
+    return false;
+  }
+  isRegular = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+  bool isRegular = false;
+  TSystemError error = 0;
+  return QueryIsRegularFile(path, isRegular, error) && isRegular;
 }
 
 bool IsFolder(const std::string& path) {

@@ -124,7 +124,7 @@ TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
   for (const char* other : {"rep_1.txt", "xrep_4.html", "rep.html", "rep_9.ht", "rep_6.tmp"})
     Put(other, Lines({Event(AliceOpens)}));
 
-  RunAnalysis(Options, Progress);
+  EXPECT_EQ(RunAnalysis(Options, Progress), 6u);
 
   const std::vector<std::string> expectedCalls = {
       Enable,
@@ -151,17 +151,33 @@ TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
                           Row({q2, bob, "0", "0", "0", "0", "5", pebbles, predicted, failed, herb, "0"}));
 }
 
-TEST_F(AnalysisRun, NamesThatDifferOnlyInCaseAreTakenOnce) {
-  Put("REP_8.html", "");
+TEST_F(AnalysisRun, NamesThatDifferOnlyInCaseAreTwoFilesReadInTheOrderOfTheirBytes) {
   Put("rep_8.html", Lines({Event(AliceOpens)}));
-  if (std::filesystem::equivalent(fx::PathOf(Dir / "REP_8.html"), fx::PathOf(Dir / "rep_8.html")))
+  Put("REP_8.HTML", Lines({Event(BobOpens)}));
+  if (std::filesystem::equivalent(fx::PathOf(Dir / "REP_8.HTML"), fx::PathOf(Dir / "rep_8.html")))
     GTEST_SKIP() << "the file system itself holds one file for both names";
+  // Two names of one file are read once, as the first in the order of the bytes.
+  Put("REP_9.HTML", Lines({Event(AliceOpens)}));
+  std::filesystem::create_hard_link(fx::PathOf(Dir / "REP_9.HTML"), fx::PathOf(Dir / "rep_9.html"));
+  Options.OutDate = false;
   RunAnalysis(Options, Progress);
-  ASSERT_GE(Progress.Calls.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(Progress.Calls.begin() + 1, Progress.Calls.begin() + 5),
-            (std::vector<std::string>{Listing(1), Pump, Listing(1), Pump}));
-  EXPECT_TRUE(Progress.Calls[5] == FileProgress(1, 1, "REP_8.html") || Progress.Calls[5] == FileProgress(1, 1, "rep_8.html"))
-      << Progress.Calls[5];
+
+  const std::vector<std::string> listing(Progress.Calls.begin() + 1, Progress.Calls.begin() + 9);
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), Pump), 4);
+  EXPECT_NE(std::find(listing.begin(), listing.end(), Listing(3)), listing.end());
+  EXPECT_EQ(std::find(listing.begin(), listing.end(), Listing(4)), listing.end());
+  const std::vector<std::string> analysed = {FileProgress(1, 3, "REP_8.HTML"), FileProgress(2, 3, "rep_8.html"),
+                                             FileProgress(3, 3, "REP_9.HTML")};
+  std::vector<std::string> seen;
+  for (const std::string& call : Progress.Calls)
+    if (call.starts_with(Status("[ "))) seen.push_back(call);
+  EXPECT_EQ(seen, analysed);
+  const std::string alice = Quoted(fx::Alice), bob = Quoted(fx::Bob), needle = Quoted(fx::Needle),
+                    pebbles = Quoted(fx::Pebbles), herb = Quoted(fx::Herb), disarmed = Quoted(Disarmed),
+                    failed = Quoted(Failed), predicted = Quoted(fx::PredictionHit);
+  EXPECT_EQ(Output(), Row({Quoted("REP_8.HTML"), bob, "0", "0", "0", "0", "5", pebbles, predicted, failed, herb}) +
+                          Row({Quoted("rep_8.html"), alice, "0", "0", "0", "0", "3", needle, "85", disarmed, herb}) +
+                          Row({Quoted("REP_9.HTML"), alice, "0", "0", "0", "0", "3", needle, "85", disarmed, herb}));
 }
 
 TEST_F(AnalysisRun, NamesSortAsTextWithCapitalsAsLowerCase) {
@@ -272,7 +288,7 @@ TEST_F(AnalysisRun, NoResultFilesGiveAnEmptyFileTheFinalTextAndOneBeep) {
     Options.ResultDir = c.dir;
     Options.OutputFile = Out / "\xE9\x9B\x86\xE8\xA8\x88\xE8\xA1\xA8.csv"; // 集計表.csv
     fx::WriteBytes(Options.OutputFile, "left over from before\r\n");
-    RunAnalysis(Options, Progress);
+    EXPECT_EQ(RunAnalysis(Options, Progress), 0u);
     EXPECT_EQ(Output(), "");
     EXPECT_EQ(Progress.Calls, (std::vector<std::string>{Enable, Finished("\x8FW\x8Cv\x95\\.csv"), Beep}));
   }

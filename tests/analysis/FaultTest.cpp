@@ -3,17 +3,23 @@
 // writes. Each ends in a clear error or a correct result, and no file is left open.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "AnalysisRunUnit.h"
@@ -281,6 +287,128 @@ TEST_F(FaultTest, FolderThatCannotBeListedFailsTheRunAndKeepsTheOldOutput) {
     EXPECT_EQ(fx::ReadBytes(Options.OutputFile), "old\r\n");
     EXPECT_EQ(fx::NamesIn(Out.Native()), std::vector<std::string>{"out.csv"});
   }
+}
+
+TEST_F(FaultTest, ResultFileInAFolderThatCanBeListedButNotSearchedFailsTheRun) {
+  const std::string path = Put("rep_1.html", Lines({Event(AliceOpens)}));
+  fx::WriteBytes(Options.OutputFile, "old\r\n");
+  std::filesystem::permissions(Out.Path(), std::filesystem::perms::all);
+  ::chmod(Options.OutputFile.c_str(), 0666);
+  // Others may read the names but reach no file through them.
+  ASSERT_EQ(::chmod(Dir.Path().c_str(), 0744), 0);
+  enum : int { Raised = 0, NotRaised = 1, WrongError = 2, StillPrivileged = 4 };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(StillPrivileged);
+    try {
+      TQuietProgress progress;
+      RunAnalysis(Options, progress);
+      ::_exit(NotRaised);
+    } catch (const EInOutError& error) {
+      const bool named =
+          error.FileName() == path && std::string(error.what()).find(std::strerror(EACCES)) != std::string::npos;
+      ::_exit(named ? Raised : WrongError);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod(Dir.Path().c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
+  EXPECT_EQ(WEXITSTATUS(status), Raised);
+  EXPECT_EQ(fx::ReadBytes(Options.OutputFile), "old\r\n");
+}
+
+TEST_F(FaultTest, LineTooLongForTheMemoryLeftNamesTheFileAndLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator ends the process instead of raising std::bad_alloc";
+#endif
+  // 64 MiB on the second line, read under an address-space limit 48 MiB above what is in use.
+  const std::string path = Put("rep_1.html", "<HTML>\n" + std::string(64u << 20, 'a'));
+  struct Case {
+    const char* name;
+    std::function<void()> read;
+  };
+  const Case cases[] = {
+      {"a result file",
+       [&] {
+         TUnlockAnalysisList records;
+         AnalyzeResultFile(path, records);
+       }},
+      {"a linked status file",
+       [&] {
+         TBrelmCharaList charas;
+         ReadCharaStatus(path, &charas, std::string(fx::Alice), false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enum : int { Named = 0, NotRaised = 1, WrongError = 2, OtherError = 3, NoLimit = 4 };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::ifstream statm("/proc/self/statm");
+      std::uint64_t pages = 0;
+      if (!(statm >> pages)) ::_exit(NoLimit);
+      const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (48u << 20);
+      const rlimit memory{limit, limit};
+      if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(NoLimit);
+      try {
+        c.read();
+        ::_exit(NotRaised);
+      } catch (const EOutOfMemory& error) {
+        const bool named = error.FileName() == path && error.LineNumber() == 2 &&
+                           std::string(error.what()) == "\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x81\x8C"
+                                                        "\xE8\xB6\xB3\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"; // メモリが足りません
+        ::_exit(named ? Named : WrongError);
+      } catch (...) {
+        ::_exit(OtherError);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NoLimit) GTEST_SKIP() << "the address space cannot be limited here";
+    EXPECT_EQ(WEXITSTATUS(status), Named);
+  }
+}
+
+TEST_F(FaultTest, RunWhereNoThreadCanStartIsMadeOnTheCallingThread) {
+  for (int i = 0; i < 4; ++i) Put("rep_" + std::to_string(i) + ".html", Lines({Event(AliceOpens)}));
+  std::filesystem::permissions(Out.Path(), std::filesystem::perms::all);
+  std::filesystem::permissions(Dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+  Options.Jobs = 4;
+  // The limit binds only a user other than root, who alone may then run this process.
+  enum : int { Written = 0, Raised = 1, Unlimited = 2, StillPrivileged = 4 };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(StillPrivileged);
+    const rlimit one{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(Unlimited);
+    try {
+      std::thread([] {}).join();
+      ::_exit(Unlimited);
+    } catch (const std::system_error&) {
+    }
+    try {
+      TQuietProgress progress;
+      RunAnalysis(Options, progress);
+    } catch (const std::exception&) {
+      ::_exit(Raised);
+    }
+    ::_exit(Written);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
+  if (WEXITSTATUS(status) == Unlimited) GTEST_SKIP() << "user nobody can start threads beyond the limit here";
+  ASSERT_EQ(WEXITSTATUS(status), Written);
+  const std::string output = fx::ReadBytes(Options.OutputFile);
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 4) << output;
 }
 
 TEST_F(FaultTest, ResultFolderThatIsNoFolderFailsTheRun) {

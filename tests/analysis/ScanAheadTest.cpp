@@ -186,30 +186,55 @@ TEST(ScanAhead, WhatTheWorkRaisesComesOutWhereItsItemIsTaken) {
   }
 }
 
-TEST(ScanAhead, AThreadThatCannotStartStopsThoseStartedAndRaises) {
+TEST(ScanAhead, AThreadThatCannotStartLeavesTheWorkToThoseStarted) {
   struct Case {
     const char* name;
-    int failingStart; // 0 for the first thread
+    int failingStart; // 0 for the first thread, which weighs the items
   };
-  const Case cases[] = {{"the first", 0}, {"the third", 2}};
+  const Case cases[] = {{"the first: the calling thread alone", 0}, {"the third", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::atomic<int> itemsDone = 0;
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
     int starts = 0;
     const TThreadStarter failingStarter = [&](std::function<void()> body) {
-      if (starts++ == c.failingStart) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      if (starts++ >= c.failingStart) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       return std::thread(std::move(body));
     };
-    EXPECT_THROW((TScanAhead<int, int>(
-                     100, 6, [&](std::size_t, int&, int&) { ++itemsDone; }, {}, TScanAhead<int, int>::NoLimit,
-                     failingStarter)),
-                 std::system_error);
+    TScanAhead<std::size_t, int> scans(
+        100, 6,
+        [&](std::size_t index, std::size_t& result, int&) {
+          const std::lock_guard lock(mutex);
+          threads.insert(std::this_thread::get_id());
+          result = index;
+        },
+        [](std::size_t) -> std::uint64_t { return 1; }, 10, failingStarter);
     EXPECT_EQ(starts, c.failingStart + 1);
-    // The threads started were joined: nothing works on after the constructor has raised.
-    const int done = itemsDone;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(itemsDone.load(), done);
+    for (std::size_t i = 0; i < 100; ++i) {
+      EXPECT_EQ(scans.Take(i), i);
+      scans.Release(i);
+    }
+    const std::lock_guard lock(mutex);
+    EXPECT_LE(threads.size(), static_cast<std::size_t>(c.failingStart + 1));
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
   }
+}
+
+TEST(ScanAhead, AnotherFailureToStartAThreadStopsThoseStartedAndRaises) {
+  std::atomic<int> started = 0, ended = 0;
+  const TThreadStarter failingStarter = [&](std::function<void()> body) {
+    if (started == 2) throw std::bad_alloc();
+    ++started;
+    return std::thread([body = std::move(body), &ended] {
+      body();
+      ++ended;
+    });
+  };
+  EXPECT_THROW((TScanAhead<int, int>(
+                   100, 6, [](std::size_t, int&, int&) {}, {}, TScanAhead<int, int>::NoLimit, failingStarter)),
+               std::bad_alloc);
+  // Joined before the constructor raised: nothing works on after it.
+  EXPECT_EQ(ended.load(), 2);
 }
 
 TEST(ScanAhead, TheTakerGoesOnInOrderWhileTheItemsAreWeighed) {
@@ -299,6 +324,40 @@ TEST(ScanAhead, ItemsStartedAndNotReleasedWeighNoMoreThanAllowedUnlessAlone) {
       EXPECT_EQ(released, c.weights.size());
       EXPECT_FALSE(exceeded) << "at most " << mostInFlight;
     }
+  }
+}
+
+TEST(ScanAhead, AnItemThatCannotBeWeighedGoesAlone) {
+  for (const unsigned jobs : {2u, 4u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    const std::set<std::size_t> unweighable = {7, 20};
+    std::mutex mutex;
+    std::size_t itemsInFlight = 0;
+    bool unweighableInFlight = false, company = false;
+    TScanAhead<int, int> scans(
+        30, jobs,
+        [&](std::size_t index, int&, int&) {
+          {
+            const std::lock_guard lock(mutex);
+            ++itemsInFlight;
+            if (unweighable.contains(index)) unweighableInFlight = true;
+            if (unweighableInFlight && itemsInFlight > 1) company = true;
+          }
+          std::this_thread::yield();
+          const std::lock_guard lock(mutex);
+          --itemsInFlight;
+          if (unweighable.contains(index)) unweighableInFlight = false;
+        },
+        [&](std::size_t index) -> std::uint64_t {
+          if (unweighable.contains(index)) throw std::runtime_error("cannot weigh");
+          return 10;
+        },
+        35);
+    for (std::size_t i = 0; i < 30; ++i) {
+      scans.Take(i);
+      scans.Release(i);
+    }
+    EXPECT_FALSE(company);
   }
 }
 

@@ -236,6 +236,21 @@ TEST_F(CliTest, OptionsShapeTheLines) {
       {"UTF-8 without header: no mark", {"--encoding", "utf-8"}, utf8Line},
       {"CP932 output named", {"--encoding", "cp932"},
        "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      // Values are case-blind: each shapes the lines as its lower-case spelling does.
+      {"separator COMMA", {"--separator", "COMMA"},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"separator Tab", {"--separator", "Tab"},
+       "\"rep_1.html\"\t\"Alice\"\t7\t15\t4\t30\t3\t\"Dart\"\t85\t\"" + failed + "\"\t\"\"\"Kid's\"\" Key\"\r\n"},
+      {"quote SINGLE", {"--quote", "SINGLE"},
+       "'rep_1.html','Alice',7,15,4,30,3,'Dart',85,'" + failed + "','\"Kid''s\" Key'\r\n"},
+      {"quote Double", {"--quote", "Double"},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
+      {"quote NONE", {"--quote", "NONE"},
+       "rep_1.html,Alice,7,15,4,30,3,Dart,85," + failed + ",\"Kid's\" Key\r\n"},
+      {"encoding UTF-8", {"--encoding", "UTF-8", "--header"}, utf8Header + utf8Line},
+      {"encoding UTF-8-SIG", {"--encoding", "UTF-8-SIG"}, std::string(ByteOrderMark) + utf8Line},
+      {"encoding CP932", {"--encoding", "CP932"},
+       "\"rep_1.html\",\"Alice\",7,15,4,30,3,\"Dart\",85,\"" + failed + "\",\"\"\"Kid's\"\" Key\"\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,6 +395,39 @@ TEST_F(CliTest, SummaryPrintsTheCalibrationAndReportIsWritten) {
   EXPECT_NE(html.find("<td>\xE3\x83\x95\xE3\x83\xA9\xE3\x83\xB3</td>"), std::string::npos);
 }
 
+TEST_F(CliTest, FolderWithoutResultFilesGivesAnEmptyFileAndSaysSo) {
+  WriteFile(Results / "report.html", ResultFile);
+  const std::string said = "No result files (rep_*.htm*) were found in " + Results.string() + ".\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string expected;
+    bool saysSo;
+  };
+  const Case cases[] = {
+      {"by default", {}, "", true},
+      {"quiet: nothing said", {"--quiet"}, "", false},
+      {"UTF-8 with byte-order mark: the mark alone", {"--encoding", "utf-8-sig"}, std::string(ByteOrderMark), true},
+      {"UTF-8 without mark: nothing", {"--encoding", "utf-8"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Output, "older\r\n");
+    const TCliResult result = RunOnResults(c.options);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(Output), c.expected);
+    EXPECT_EQ(result.Err.ends_with(said), c.saysSo) << result.Err;
+    if (!c.saysSo) {
+      EXPECT_EQ(result.Err, "");
+    }
+  }
+  // A folder with result files says nothing of the kind.
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const TCliResult result = RunOnResults({});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err.find("No result files"), std::string::npos) << result.Err;
+}
+
 TEST_F(CliTest, SummaryOfAnEmptyFolderIsTheHeaderAndDashes) {
   const TCliResult result = RunOnResults({"--quiet", "--summary"});
   EXPECT_EQ(result.Status, 0) << result.Err;
@@ -440,6 +488,8 @@ TEST_F(CliTest, UsageErrorsNameTheirRealCause) {
       {"a result folder that is a looping link", {loop.string(), output}, std::strerror(ELOOP)},
       {"a result folder that is a file", {(Results / "rep_1.html").string(), output}, "Not a directory"},
       {"jobs that are no whole number", {"--jobs", "1.5", results, output}, "not a whole number: 1.5"},
+      {"negative jobs", {"--jobs", "-1", results, output}, "Value -1 not in range"},
+      {"negative jobs, joined", {"--jobs=-1", results, output}, "Value -1 not in range"},
       {"an unknown short option before the output", {"-x", output}, "unknown option: -x"},
       {"an unknown long option", {"--frobnicate=3", results, output}, "unknown option: --frobnicate"},
       {"an empty output file name", {results, ""}, "OUTPUT_FILE: must not be empty"},
@@ -645,10 +695,14 @@ TEST_F(CliTest, SummaryThatCannotBeWrittenFailsTheRun) {
 }
 
 // Starts the tool on the results folder with its standard error on a pipe, waits for the
-// first status of a file being analysed, then does interrupt to it; gives how it ended.
+// first status of a file being analysed, then does interrupt to it; gives how it ended. The
+// pipe holds one page and is read no further: once it is full, the tool waits in its next
+// status, and with statuses enough it is still waiting there, before it replaces the output,
+// when it is interrupted.
 int InterruptedRun(const fs::path& results, const fs::path& output, const std::function<void(pid_t, int)>& interrupt) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return -1;
+  ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -682,11 +736,12 @@ int InterruptedRun(const fs::path& results, const fs::path& output, const std::f
 }
 
 TEST_F(CliTest, InterruptedRunLeavesTheOldOutputWholeAndNoTemporaryFile) {
-  // Files enough that the run is still reading when it is interrupted.
-  std::string manyEvents;
-  const std::string event = ResultFile.substr(ResultFile.find("Alice"), ResultFile.find("<A NAME") - ResultFile.find("Alice"));
-  while (manyEvents.size() < (1u << 20)) manyEvents += event;
-  for (int i = 0; i < 40; ++i) WriteFile(Results / ("rep_" + std::to_string(i) + ".html"), manyEvents);
+  // Statuses of files after the first that fill the pipe several times over, whatever the page
+  // size, with what the first read took beyond the first status.
+  const std::string longName = "rep_" + std::string(200, 'x') + "_";
+  constexpr int files = 800;
+  for (int i = 0; i < files; ++i) WriteFile(Results / (longName + std::to_string(i) + ".html"), ResultFile);
+  static_assert((files - 1) * 200 > 2 * 65536 + 4096);
   struct Case {
     const char* name;
     std::function<void(pid_t, int)> interrupt;

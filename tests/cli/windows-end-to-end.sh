@@ -58,6 +58,23 @@ check "exit status with NUL for the output and the report" 0 $?
 check "the summary is printed when the files go to NUL" 0 $?
 run --separator TAB --quote DOUBLE --encoding UTF-8 "$examples/results" "$work/capitals.csv" 2>/dev/null
 check "option values in capitals are taken" 0 $?
+run --separator COMMA --quote SINGLE --encoding UTF-8-SIG "$examples/results" "$work/capitals2.csv" 2>/dev/null
+printf "\xEF\xBB\xBF'rep_1024.html'," >"$work/capitals2.head"
+cmp -s -n "$(stat -c %s "$work/capitals2.head")" "$work/capitals2.head" "$work/capitals2.csv"
+check "option values in capitals shape the bytes as in lower case" 0 $?
+message="$(run --jobs -1 "$examples/results" "$work/jobs.csv" 2>&1 >/dev/null)"
+check "exit status for --jobs -1" 2 $?
+[[ "$message" == *"Value -1 not in range"* ]]
+check "--jobs -1 is named as a value out of range" 0 $?
+
+# A folder without result files: the mark alone with utf-8-sig, and a line that says so.
+mkdir "$work/empty"
+message="$(run --encoding utf-8-sig "$work/empty" "$work/empty.csv" 2>&1 >/dev/null)"
+check "exit status for a folder without result files" 0 $?
+[[ "$message" == *"No result files (rep_*.htm*) were found in"* ]]
+check "a folder without result files is said" 0 $?
+cmp -s <(printf "\xEF\xBB\xBF") "$work/empty.csv"
+check "utf-8-sig on a folder without result files writes the mark" 0 $?
 
 # A colon anywhere but after a drive letter would write to a hidden stream.
 message="$(run "$examples/results" "$work/結果_12:30.csv" 2>&1 >/dev/null)"

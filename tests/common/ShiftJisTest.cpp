@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -360,17 +361,6 @@ TEST(ShiftJisTest, MayHoldStopsAtThePatternsAskedFor) {
   }
 }
 
-// Where a line reader must look: a pattern's first and last bytes at their distance, or a
-// carriage return that no line feed follows.
-std::size_t PlainFirstCandidate(std::string_view text, const std::array<std::string_view, 3>& patterns) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')) return at;
-    for (const std::string_view p : patterns)
-      if (text.size() - at >= p.size() && text[at] == p.front() && text[at + p.size() - 1] == p.back()) return at;
-  }
-  return sjis::npos;
-}
-
 TEST(ShiftJisTest, FirstCandidateFindsTheFirstPlaceThatMayMatter) {
   static constexpr std::array<std::string_view, 3> patterns = {"AB", "C-D", "<A NAME="};
   const std::string filler(40, '.');
@@ -398,16 +388,43 @@ TEST(ShiftJisTest, FirstCandidateFindsTheFirstPlaceThatMayMatter) {
   }
 }
 
-TEST(ShiftJisTest, FirstCandidateAgreesWithAPlainSearchAtEveryPlace) {
-  // Every place of the wide and narrow blocks and of the rest after them.
+TEST(ShiftJisTest, SkippingToEachCandidateMissesNoLineThatMayHoldAPattern) {
+  // Lines of the patterns' bytes, carriage returns and filler, of every length across the
+  // vector blocks; the skip goes to FirstCandidate's line, reads it, and goes on after it.
   static constexpr std::array<std::string_view, 3> patterns = {"AB", "C-D", "<A NAME="};
-  for (const std::string_view piece : {"AB", "C-D", "<A NAME=", "\r.", "\r\n"}) {
-    for (std::size_t at = 0; at < 100; ++at) {
-      SCOPED_TRACE(std::string(piece) + " at " + std::to_string(at));
-      std::string text(100, '.');
-      text.replace(at, piece.size(), piece);
-      text.resize(100);
-      EXPECT_EQ(sjis::FirstCandidate<patterns>(text), PlainFirstCandidate(text, patterns));
+  static constexpr std::string_view alphabet = "ABCD-<=. \r\r";
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    std::vector<std::size_t> lineEnds; // where each line's line feed stands
+    const int lineCount = std::uniform_int_distribution<int>(1, 12)(random);
+    for (int i = 0; i < lineCount; ++i) {
+      const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 100)(random);
+      for (std::size_t j = 0; j < length; ++j)
+        text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+      lineEnds.push_back(text.size());
+      text += '\n';
+    }
+    std::vector<bool> mayHold;
+    std::size_t lineStart = 0;
+    for (const std::size_t end : lineEnds) {
+      std::string line = text.substr(lineStart, end - lineStart);
+      std::erase(line, '\r');
+      mayHold.push_back(sjis::MayHold<patterns>(line, 0) != 0);
+      lineStart = end + 1;
+    }
+    std::size_t line = 0, at = 0;
+    while (line < lineEnds.size()) {
+      const std::size_t found = sjis::FirstCandidate<patterns>(std::string_view(text).substr(at));
+      const std::size_t stop = found == sjis::npos
+                                   ? lineEnds.size()
+                                   : static_cast<std::size_t>(
+                                         std::lower_bound(lineEnds.begin(), lineEnds.end(), at + found) - lineEnds.begin());
+      for (; line < stop; ++line) {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", line " << line + 1 << " of " << lineEnds.size());
+        EXPECT_FALSE(mayHold[line]) << "skipped";
+      }
+      if (line < lineEnds.size()) at = lineEnds[line++] + 1;
     }
   }
 }

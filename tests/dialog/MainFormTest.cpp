@@ -113,6 +113,7 @@ private slots:
   void overwriteAsksFirst();
   void errorInTheRun();
   void outputCannotBeCreated();
+  void folderGoneSinceShown();
   void closingDuringARunIsRefused();
   void folderList();
   void driveSelector();
@@ -561,6 +562,21 @@ void MainFormTest::outputCannotBeCreated() {
   QVERIFY(status.Texts.isEmpty());
   QVERIFY(enabling.Changes.isEmpty());
   QVERIFY(Desktop->Calls.isEmpty());
+}
+
+void MainFormTest::folderGoneSinceShown() {
+  MakeResults();
+  const auto form = NewForm();
+  fx::TStatusLog status(*form);
+  Answers.SaveAs = Native(*Dir / "out.csv");
+  fx::WriteBytes(Answers.SaveAs.toStdString(), "older\r\n");
+  QVERIFY(QDir().rename(Results, Native(*Dir / "renamed")));
+  form->m_AnalysisAction->trigger();
+  QCOMPARE(Answers.Boxes.size(), std::size_t{1});
+  QCOMPARE(Answers.Boxes[0].Icon, QMessageBox::Critical);
+  QVERIFY2(Answers.Boxes[0].Text.startsWith(Results), qPrintable(Answers.Boxes[0].Text));
+  QCOMPARE(fx::ReadBytes(Answers.SaveAs.toStdString()), std::string("older\r\n"));
+  QVERIFY(form->m_AnalysisBtn->isEnabled());
 }
 
 void MainFormTest::closingDuringARunIsRefused() {

@@ -588,6 +588,24 @@ TEST_F(MainFormTest, WholeRunWritesTheSampleOutput) {
   EXPECT_EQ(Boxes.size(), 1u) << "a cancelled save dialog shows nothing";
 }
 
+TEST_F(MainFormTest, FolderGoneSinceShownIsAStopBoxNamingIt) {
+  const std::string results = Dir / "results_shown";
+  std::filesystem::create_directory(fx::PathOf(results));
+  fx::WriteBytes(JoinPath(results, "rep_1.html"), fx::EventText({.Name = std::string(fx::Alice)}) + "\n");
+  TMainForm& form = NewForm();
+  ASSERT_TRUE(form.m_DirListBox.SetDirectory(results));
+  std::filesystem::rename(fx::PathOf(results), fx::PathOf(Dir / "renamed"));
+  Answer = Dir / "out.csv";
+  fx::WriteBytes(Answer, "older\r\n");
+  form.OnAnalysisExecute();
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_NE(Boxes[0].Text.find(L"results_shown" + WideFromCp932(cp932::CannotOpen)), std::wstring::npos)
+      << WideToNative(Boxes[0].Text);
+  EXPECT_EQ(fx::ReadBytes(Answer), "older\r\n");
+  EXPECT_TRUE(IsWindowEnabled(form.m_AnalysisBtn));
+}
+
 TEST_F(MainFormTest, SaveDialogShowsTheCoresTexts) {
   TMainForm& form = NewForm();
   std::wstring title, extension;

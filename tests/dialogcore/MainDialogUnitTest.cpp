@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -276,6 +277,33 @@ TEST_F(MainDialog, OutputThatCannotBeCreated) {
   EXPECT_EQ(text.find(NativeToUtf8(View.SaveAs), named + 1), std::string::npos);
   // The run never disabled the controls.
   EXPECT_EQ(View.Calls, (std::vector<std::string>{"save dialog", "error", "enable"}));
+}
+
+TEST_F(MainDialog, FolderGoneSinceItWasShownIsAnErrorNamingItAndKeepsTheOutput) {
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  View.SaveAs = Dir / "out.csv";
+  fx::WriteBytes(View.SaveAs, "older\r\n");
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"renamed", [&] { std::filesystem::rename(fx::PathOf(Results), fx::PathOf(Dir / "renamed")); }},
+      {"replaced by a file", [&] { fx::WriteBytes(Results, "x"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    View.Messages.clear();
+    View.Calls.clear();
+    Dialog.OnAnalysisExecute();
+    ASSERT_EQ(View.Messages.size(), 1u);
+    EXPECT_EQ(View.Messages[0].Box, TBox::Error);
+    EXPECT_EQ(View.Messages[0].Text.find(NativeToUtf8(Results)), 0u) << View.Messages[0].Text;
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"save dialog", "error", "enable"}));
+    EXPECT_EQ(fx::ReadBytes(View.SaveAs), "older\r\n");
+    EXPECT_FALSE(Dialog.Running());
+  }
 }
 
 TEST_F(MainDialog, OtherErrorsKeepTheirMessage) {
