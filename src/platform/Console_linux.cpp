@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cwchar>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@ void PrepareConsole() { std::setlocale(LC_ALL, ""); }
 
 std::ostream& StandardOutput() { return std::cout; }
 std::ostream& StandardError() { return std::cerr; }
+
+bool StandardOutputIsOpen() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
