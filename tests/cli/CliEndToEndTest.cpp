@@ -342,6 +342,8 @@ TEST_F(CliTest, HelpAndVersionExitWithZero) {
   EXPECT_NE(help.Out.find("Usage: brelm-unlock-cli"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("--columns LIST"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("never beeps"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("File to write, - for standard output"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("given as - is standard output"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("utf-8-sig is UTF-8 after a byte-order mark, which Excel needs"), std::string::npos)
       << help.Out;
   EXPECT_EQ(help.Err, "");
@@ -424,6 +426,7 @@ TEST_F(CliTest, AFailureOfTheReportOrTheSummaryReplacesNothing) {
       {"a report that is a folder", {"--report", folder.string()}, StandardOutput},
       {"a summary to a full device", {"--summary"}, "/dev/full"},
       {"a summary to a closed standard output", {"--summary"}, {}},
+      {"a report on a descriptor that is not open", {"--report", "/dev/fd/999"}, StandardOutput},
   };
   // The superuser may write a read-only file.
   if (::geteuid() != 0) cases.push_back({"a read-only report", {"--report", readOnly.string()}, StandardOutput});
@@ -467,6 +470,11 @@ TEST_F(CliTest, AnOpenDescriptorIsWrittenWhereItStands) {
   EXPECT_EQ(onOutput.Status, 0) << onOutput.Err;
   EXPECT_EQ(ReadFile(StandardOutput), old + ReadFile(report));
   EXPECT_EQ(ReadFile(Output), expected);
+
+  // A descriptor on a device is no file the run could meet: taken, beside a device named as one.
+  StandardOutput = "/dev/null";
+  const TCliResult onDevice = Run({"--quiet", "--report", "/dev/null", BRELM_EXAMPLES_DIR "/results", "-"});
+  EXPECT_EQ(onDevice.Status, 0) << onDevice.Err;
 }
 
 TEST_F(CliTest, OutputsThroughOneDescriptorAreRefused) {
