@@ -12,6 +12,7 @@
 #include "BrelmLibraryUnit.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
+#include "DisarmReportUnit.h"
 #include "DisarmStatisticsUnit.h"
 #include "FolderListing.h"
 #include "FileSystem.h"
@@ -65,8 +66,7 @@ bool SameFileOrPlace(const std::string& a, const std::string& b) {
   TSystemError error = 0;
   const bool aExists = IdentifyFile(a, x, error), bExists = IdentifyFile(b, y, error);
   if (aExists || bExists) return aExists && bExists && x == y;
-  return SameFile(FolderOfPath(a), FolderOfPath(b)) &&
-         SameFileName(std::string_view(a).substr(FileNameStart(a)), std::string_view(b).substr(FileNameStart(b)));
+  return SameFile(FolderOfPath(a), FolderOfPath(b)) && SameFileName(OpenedFileName(a), OpenedFileName(b));
 }
 
 // "出力先 <output><what><other><tail>", the paths native.
@@ -98,10 +98,13 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 class TAnalysisRun {
 public:
-  // The output's temporary file is made first: an output that cannot be created ends the run
+  // The outputs' temporary files are made first: an output that cannot be created ends the run
   // before anything else happens.
   TAnalysisRun(const TAnalysisOptions& options, TAnalysisProgress& progress)
-      : Options(options), Progress(progress), Output(options.OutputFile) {}
+      : Options(options), Progress(progress), Output(options.OutputFile) {
+    if (!Options.ReportFile.empty()) Report.emplace(Options.ReportFile);
+    Statistics = Options.Statistics != nullptr ? Options.Statistics : Report ? &OwnStatistics : nullptr;
+  }
 
   // Gives the number of result files read.
   std::size_t Run() {
@@ -131,7 +134,7 @@ public:
       const std::string progressText =
           counterHead + std::to_string(i + 1) + counterTail + FileNameToUtf8(ResultFiles[i]) + analysing;
       Progress.ShowStatus(progressText);
-      if (Options.Statistics) Options.Statistics->AddResultFile();
+      if (Statistics) Statistics->AddResultFile();
       const TScannedFile& file = scans.Take(i);
       if (!file.First) {
         scans.Release(i);
@@ -149,12 +152,21 @@ public:
       // The lines go out in one piece; each still counts as written on its own.
       Write(file.Lines.Bytes);
       for (std::size_t r = 0; r < file.LineCount; ++r) {
-        if (Options.Statistics) Options.Statistics->Add(LineEvent(file.Records[r], file.LinkedStatus));
+        if (Statistics) Statistics->Add(LineEvent(file.Records[r], file.LinkedStatus));
         Progress.PumpMessages();
       }
       scans.Release(i);
     }
-    // Saved is said only once the file is in place.
+    // All is written before a file is put in place, and the two go in one right after the
+    // other: a failure up to the first leaves both as they were.
+    Output.Flush();
+    if (Report) {
+      Report->WriteLines(DisarmReportHtml(*Statistics));
+      Report->Flush();
+    }
+    if (Options.BeforeSaving) Options.BeforeSaving();
+    if (Report) Report->Close();
+    // Saved is said only once both files are in place.
     Output.Close();
     Progress.ShowStatus(Cp932ToUtf8(cp932::FinishedHead) +
                         FileNameToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
@@ -216,10 +228,12 @@ private:
   // An output must neither overwrite a result file, nor be read as one by this run or a later
   // one, nor be the other output.
   void RefuseOutputsThatMeetTheInput() const {
-    // A device (/dev/null, NUL) keeps nothing, so it can neither destroy nor feed anything.
+    // A device (/dev/null, NUL) keeps nothing, so it can neither destroy nor feed anything. An
+    // open descriptor ("-") may stand for a file all the same, and two outputs through one
+    // would mix, even on a pipe.
     std::vector<std::string> outputs;
     for (const std::string& output : {Options.OutputFile, Options.ReportFile})
-      if (!output.empty() && !IsDevice(output)) outputs.push_back(output);
+      if (!output.empty() && (!IsDevice(output) || NamesOpenDescriptor(output))) outputs.push_back(output);
     // The result files are looked at once, and only when an output exists to be overwritten.
     std::vector<std::pair<std::string, TFileIdentity>> existing;
     for (const std::string& output : outputs) {
@@ -298,7 +312,7 @@ private:
     if (convertsToUtf8)
       ConvertLinesToUtf8(file, fileNameField.size(),
                          CsvTextField(FileNameToUtf8(ResultFiles[index]), Options.QuoteChar, Options.EscapeFormulas));
-    if (Options.Statistics) file.Records.swap(records);
+    if (Statistics) file.Records.swap(records);
   }
 
   // The file's lines in UTF-8, done on the scanning threads. Every field but the file's name is
@@ -391,6 +405,9 @@ private:
   const TAnalysisOptions& Options;
   TAnalysisProgress& Progress;
   TOutputFile Output;
+  std::optional<TOutputFile> Report;
+  TDisarmStatistics OwnStatistics; // for a report the caller gathers nothing for
+  TDisarmStatistics* Statistics = nullptr;
   std::vector<int> OutputColumns;
   std::string DisarmedField, FailedField, PredictionHitField;
   std::vector<std::string> ResultFiles;
@@ -415,5 +432,10 @@ bool IsResultFileName(std::string_view name) {
 std::size_t RunAnalysis(const TAnalysisOptions& options, TAnalysisProgress& progress) {
   if (!IsValidColumnOrder(options.ColumnOrder))
     throw std::invalid_argument("the column order must name each output column once, or none");
+  // Before the outputs are created: creating one may already open the device.
+  for (const std::string& output : {options.OutputFile, options.ReportFile})
+    if (NamesDeviceWithExtension(output))
+      throw EOutputRefused(Cp932ToUtf8(cp932::OutputHead) + PathToUtf8(output) +
+                           Cp932ToUtf8(cp932::DeviceNameWithExtension));
   return TAnalysisRun(options, progress).Run();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,16 @@ struct TAnalysisOptions {
   // converted; with the mark, a byte-order mark starts the file, even one without lines. The
   // result file's name is written as FileNameToCp932 or FileNameToUtf8 gives it.
   TOutputEncoding Encoding = TOutputEncoding::Cp932;
-  // A file the caller writes after the run (the statistics report), native path; the run does
-  // not write it, but refuses it as it refuses the output file.
+  // The statistics report, one HTML page (UTF-8), native path; none when empty. It is replaced
+  // as the output file is, just before it, and refused as it is.
   std::string ReportFile;
-  // Fed every event as its line is written, and every result file read; none: nothing gathered.
+  // Fed every event as its line is written, and every result file read; none: nothing gathered
+  // but what the report needs.
   TDisarmStatistics* Statistics = nullptr;
+  // Called once every line and the report are written, before either file is put in place;
+  // what it raises ends the run with both files as they were. The command line prints its
+  // summary here, so that a summary it cannot print replaces nothing.
+  std::function<void()> BeforeSaving;
   // Threads that scan result files, the calling thread among them, which also writes the lines,
   // at most one per processor the process may run on; 0: one per such processor; 1: the
   // calling thread alone scans each file just before writing it. The output, the progress calls
@@ -60,14 +66,17 @@ bool IsValidColumnOrder(const std::vector<std::string>& columnOrder);
 bool IsResultFileName(std::string_view name);
 
 // An output that would overwrite a result file, be read as one (a name like "rep_*.htm*" in the
-// result folder) or be the other output. The run raises it before it writes anything.
+// result folder), be the other output, or that Windows may take for a device ("COM1.csv"). The
+// run raises it before it writes anything.
 class EOutputRefused : public EBrelmError {
 public:
   using EBrelmError::EBrelmError;
 };
 
-// Runs one analysis. The output file is replaced only when the run has finished; until then,
-// and after a failure, an existing file of that name stays as it was. Errors (EInOutError,
+// Runs one analysis. Both outputs are created before anything is read; they are replaced only
+// when the run has finished, the report first, then at once the output; until then, and after
+// a failure, an existing file of either name stays as it was. An output that names an open
+// descriptor ("-", "/dev/stdout") is written as the run goes, where the descriptor stands. Errors (EInOutError,
 // EConvertError, EOutputRefused) end the run where they happen and reach the caller with the
 // file and line that caused them. A folder that cannot be listed raises EInOutError; one that
 // does not exist holds no result files. A column order that IsValidColumnOrder rejects raises

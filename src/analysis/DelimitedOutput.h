@@ -26,13 +26,14 @@ public:
   TOutputFile& operator=(const TOutputFile&) = delete;
 
   void WriteLine(std::string_view line);
-  // Writes lines that already end with CR LF.
+  // Writes bytes as they are: lines that already end with CR LF, or a whole text.
   void WriteLines(std::string_view lines);
+  // Writes out what is buffered, so that Close has only the file to put in place.
+  void Flush();
   // Writes out what is buffered and puts the file in place.
   void Close();
 
 private:
-  void Flush();
   [[noreturn]] void RaiseWriteError() const;
 
   std::string Name;

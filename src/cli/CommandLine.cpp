@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "BrelmErrors.h"
@@ -112,8 +113,8 @@ std::optional<std::string> UnknownOption(const CLI::App& app, int argc, const ch
 
 } // namespace
 
-TConsole StandardConsole() {
-  return {StandardOutput(), StandardError(), StandardErrorIsTerminal(), StandardErrorColumns()};
+TConsole StandardConsole(bool outIsOpen) {
+  return {StandardOutput(), StandardError(), StandardErrorIsTerminal(), StandardErrorColumns(), outIsOpen};
 }
 
 void TCliProgress::ShowStatus(const std::string& text) {
@@ -164,6 +165,8 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   app.footer(ColumnCatalogue() +
              "\nProgress goes to standard error: one line redrawn in place on a terminal, otherwise every status "
              "text on a line of its own, in the terminal's encoding like the messages. The tool never beeps.\n"
+             "OUTPUT_FILE or the report's FILE given as - is standard output. A name of an open descriptor "
+             "(/dev/stdout, /dev/fd/N) is written where the descriptor stands, as a pipe is: after >> it appends.\n"
              "Exit status: 0 on success, 1 when the run fails, 2 on bad usage.");
 
   std::string resultDir, outputFile, separator = "comma", quote = "double", encoding = "cp932", columns, reportFile;
@@ -171,8 +174,8 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   unsigned jobs = 0;
   app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(ExistingFolder);
   app.add_option("OUTPUT_FILE", outputFile,
-                 "File to write; an existing file is replaced once the run has finished, and stays as it was "
-                 "when the run fails")
+                 "File to write, - for standard output; an existing file is replaced once the run has finished, "
+                 "and stays as it was when the run fails")
       ->required()
       ->check(NotEmpty)
       ->check(NoStreamName);
@@ -208,10 +211,12 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
       ->option_text("N");
   app.add_flag("--quiet", quiet, "Show no progress, only errors");
   app.add_flag("--summary", summary,
-               "After the run, print the calibration of the stated disarm probability to standard output as "
-               "tab-separated text: per band of 10 points, all bands together and the prediction hits");
+               "Once every line is written, print the calibration of the stated disarm probability to standard "
+               "output as tab-separated text: per band of 10 points, all bands together and the prediction hits; "
+               "a summary that cannot be printed fails the run and replaces no file");
   app.add_option("--report", reportFile,
-                 "After the run, write the disarm statistics with their charts to FILE as one HTML page (UTF-8)")
+                 "Write the disarm statistics with their charts to FILE (- for standard output) as one HTML page "
+                 "(UTF-8); it is replaced like OUTPUT_FILE, just before it")
       ->option_text("FILE")
       ->check(NotEmpty)
       ->check(NoStreamName);
@@ -240,6 +245,12 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
     return status == 0 ? ExitSuccess : ExitUsage;
   }
 
+  // Whatever stands in for a closed standard output would take the text without a word.
+  if (!console.OutIsOpen && (summary || outputFile == "-" || reportFile == "-")) {
+    ReportFailure(console.Err, summary ? "cannot write the summary: standard output is closed"
+                                       : "cannot write to standard output: it is closed");
+    return ExitRunFailed;
+  }
   options.ResultDir = resultDir;
   options.Jobs = jobs;
   options.OutputFile = outputFile;
@@ -258,23 +269,19 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   TDisarmStatistics statistics;
   if (summary || !reportFile.empty()) options.Statistics = &statistics;
   options.ReportFile = reportFile;
+  // Before the files are put in place, so that a summary that cannot be printed replaces none.
+  if (summary)
+    options.BeforeSaving = [&] {
+      progress.Finish();
+      if (!(console.Out << CalibrationSummary(statistics) << std::flush))
+        throw std::runtime_error("cannot write the summary to standard output");
+    };
   try {
     const std::size_t resultFiles = RunAnalysis(options, progress);
     progress.Finish();
     // The empty output is right, but a mistyped folder should not pass unnoticed.
     if (resultFiles == 0 && !quiet)
       console.Err << "No result files (rep_*.htm*) were found in " << ReplaceControls(resultDir) << ".\n" << std::flush;
-    if (summary && !(console.Out << CalibrationSummary(statistics) << std::flush)) {
-      ReportFailure(console.Err, "cannot write the summary to standard output");
-      return ExitRunFailed;
-    }
-    if (!reportFile.empty()) {
-      TFileReplacement report;
-      if (!report.Begin(reportFile) || !report.Write(DisarmReportHtml(statistics)) || !report.Commit()) {
-        ReportFailure(console.Err, "cannot write the report " + reportFile + ": " + SystemErrorText(report.LastError()));
-        return ExitRunFailed;
-      }
-    }
     return ExitSuccess;
   } catch (const EOutputRefused& error) {
     progress.Finish();

@@ -19,10 +19,12 @@ struct TConsole {
   std::ostream& Err; // progress and errors
   bool ErrIsTerminal = false;
   int ErrColumns = 0; // the terminal's width; 0 when unknown
+  bool OutIsOpen = true; // false when the caller closed standard output
 };
 
-// The standard streams, with whether standard error is a terminal and how wide it is.
-TConsole StandardConsole();
+// The standard streams, with whether standard error is a terminal and how wide it is;
+// outIsOpen as StandardOutputIsOpen gave it at the start.
+TConsole StandardConsole(bool outIsOpen);
 
 enum class TStatusMode {
   Quiet,    // nothing

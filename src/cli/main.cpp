@@ -3,8 +3,9 @@
 #include "FileSystem.h"
 
 int main(int argc, char** argv) {
+  const bool outIsOpen = StandardOutputIsOpen(); // before the null device takes its place
   ReserveStandardStreams(); // before any file is opened
   PrepareConsole(); // the terminal's encoding, for messages and column names
   RemoveTemporaryFilesOnInterrupt(); // an interrupted run leaves the old output as it was
-  return RunCommandLine(argc, argv, StandardConsole());
+  return RunCommandLine(argc, argv, StandardConsole(outIsOpen));
 }

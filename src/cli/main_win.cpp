@@ -10,6 +10,7 @@
 #include "WideText_win.h"
 
 int wmain(int argc, wchar_t** argv) {
+  const bool outIsOpen = StandardOutputIsOpen(); // before the null device takes its place
   ReserveStandardStreams(); // before any file is opened
   PrepareConsole();
   RemoveTemporaryFilesOnInterrupt(); // an interrupted run leaves the old output as it was
@@ -18,5 +19,5 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < argc; ++i) arguments.push_back(i > 0 && std::wstring_view(argv[i]) == L"/?" ? "--help" : WideToNative(argv[i]));
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  return RunCommandLine(argc, pointers.data(), StandardConsole());
+  return RunCommandLine(argc, pointers.data(), StandardConsole(outIsOpen));
 }

@@ -48,7 +48,7 @@ inline constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x
 inline constexpr std::string_view OutOfMemory = "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1"; // メモリが足りません
 inline constexpr std::string_view CannotClose = " \x82\xF0\x95\xC2\x82\xB6\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1"; //  を閉じられません
 // Outputs that the run refuses: 出力先 X は結果ファイル Y と同じファイルです, 出力先 X は結果フォルダー Y
-// の中で rep_*.htm* に当たる名前です, 出力先 X と Y は同じファイルです.
+// の中で rep_*.htm* に当たる名前です, 出力先 X と Y は同じファイルです, 出力先 X は Windows が...書けません.
 inline constexpr std::string_view OutputHead = "\x8Fo\x97\xCD\x90\xE6 "; // 出力先
 inline constexpr std::string_view OutputIsResultFile = " \x82\xCD\x8C\x8B\x89\xCA\x83t\x83@\x83" "C\x83\x8B "; //  は結果ファイル
 inline constexpr std::string_view SameFileTail = " \x82\xC6\x93\xAF\x82\xB6\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xB7"; //  と同じファイルです
@@ -56,6 +56,7 @@ inline constexpr std::string_view InResultFolder = " \x82\xCD\x8C\x8B\x89\xCA\x8
 inline constexpr std::string_view NamedAsResultFile = " \x82\xCC\x92\x86\x82\xC5 rep_*.htm* \x82\xC9\x93\x96\x82\xBD\x82\xE9\x96\xBC\x91O\x82\xC5\x82\xB7"; //  の中で rep_*.htm* に当たる名前です
 inline constexpr std::string_view OutputsAnd = " \x82\xC6 "; //  と
 inline constexpr std::string_view OutputsAreOneFile = " \x82\xCD\x93\xAF\x82\xB6\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xB7"; //  は同じファイルです
+inline constexpr std::string_view DeviceNameWithExtension = " \x82\xCD Windows \x82\xAA\x83" "f\x83o\x83" "C\x83X (CON, PRN, AUX, NUL, COM1 \x82\xC8\x82\xC7) \x82\xC9\x8Eg\x82\xA4\x96\xBC\x91O\x82\xC9\x8Ag\x92\xA3\x8Eq\x82\xF0\x95t\x82\xAF\x82\xBD\x82\xE0\x82\xCC\x82\xC5\x81" "A\x83t\x83@\x83" "C\x83\x8B\x82\xC6\x82\xB5\x82\xC4\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1"; //  は Windows がデバイス (CON, PRN, AUX, NUL, COM1 など) に使う名前に拡張子を付けたもので、ファイルとして書けません
 
 inline constexpr std::string_view DialogCaption = "Brelm\x97p\x8AJ\x8F\xF9\x8F\xEE\x95\xF1\x8E\xFB\x8FW\x83_\x83" "C\x83" "A\x83\x8D\x83O"; // Brelm用開錠情報収集ダイアログ
 inline constexpr std::string_view AnalysisCaption = "\x89\xF0\x90\xCD\x8AJ\x8En"; // 解析開始

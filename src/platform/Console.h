@@ -17,6 +17,10 @@ void PrepareConsole();
 std::ostream& StandardOutput();
 std::ostream& StandardError();
 
+// Whether the caller gave the program a standard output; asked before any file is opened, which
+// could otherwise take the place of a closed one.
+bool StandardOutputIsOpen();
+
 bool StandardErrorIsTerminal();
 // The width of the terminal on standard error in columns; 0 when unknown.
 int StandardErrorColumns();

@@ -116,6 +116,11 @@ void PrepareConsole() {
 std::ostream& StandardOutput() { return Stream(STD_OUTPUT_HANDLE, std::cout); }
 std::ostream& StandardError() { return Stream(STD_ERROR_HANDLE, std::cerr); }
 
+bool StandardOutputIsOpen() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  return output != nullptr && output != INVALID_HANDLE_VALUE;
+}
+
 bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
 int StandardErrorColumns() {

@@ -41,6 +41,12 @@ bool IsFolder(const std::string& path);
 // True when path names a device or a pipe ("/dev/null", "NUL", "COM1"): nothing is kept there.
 bool IsDevice(const std::string& path);
 
+// True when path names a descriptor this process holds open: "-" for standard output, and on
+// Linux every path that leads through /proc/self/fd ("/dev/stdout", "/dev/stderr", "/dev/fd/N",
+// "/proc/self/fd/N"). Such an output is written where the descriptor stands, as a pipe is.
+// IdentifyFile and IsDevice take "-" for standard output too.
+bool NamesOpenDescriptor(const std::string& path);
+
 // One open file, closed when the object goes. Move-only.
 class TFile {
 public:
@@ -59,6 +65,9 @@ public:
   bool CreateNew(const std::string& path);
   // Opens an existing file or device for writing, without emptying it.
   bool OpenForWriting(const std::string& path);
+  // Writes through a copy of the open descriptor that path names (NamesOpenDescriptor): from
+  // where it stands, appending if it appends; nothing is opened anew or emptied.
+  bool OpenNamedDescriptor(const std::string& path);
 
   // The number of bytes read into buffer, 0 at the end of the file, -1 on failure.
   std::ptrdiff_t Read(char* buffer, std::size_t size);
@@ -116,7 +125,8 @@ std::uint64_t FileSizeOrZero(const std::string& path);
 // it was. A new target gets the usual mode. On Linux a replaced file keeps its mode, and when
 // the target is a symbolic link, the file it points to is replaced and the link stays; on
 // Windows a replaced file keeps its attributes and security (ReplaceFileW). A target that is a
-// device or a pipe (/dev/null) has no contents to keep and is written directly.
+// device or a pipe (/dev/null) has no contents to keep and is written directly; so is an open
+// descriptor (NamesOpenDescriptor), through a copy of it.
 class TFileReplacement {
 public:
   TFileReplacement() = default;

@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -39,6 +40,36 @@ std::string WrittenFile(const std::string& path) {
   if (!std::filesystem::is_symlink(path, error)) return path;
   const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
   return error ? path : target.string();
+}
+
+// The descriptor of this process that path names (see NamesOpenDescriptor), or -1.
+int NamedDescriptor(const std::string& path) {
+  if (path == "-") return STDOUT_FILENO;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path descriptors = fs::canonical("/proc/self/fd", error);
+  if (error) return -1;
+  fs::path current = fs::absolute(path, error);
+  // Links are followed one at a time: the entries of the descriptor folder are links to the
+  // open files, and only the folder tells them apart.
+  for (int step = 0; !error && step < 40; ++step) {
+    const fs::path folder = fs::weakly_canonical(current.parent_path(), error);
+    if (error) return -1;
+    if (folder == descriptors) {
+      const std::string name = current.filename().string();
+      int descriptor = -1;
+      const auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), descriptor);
+      return failed == std::errc() && end == name.data() + name.size() ? descriptor : -1;
+    }
+    const fs::path target = fs::read_symlink(current, error);
+    current = target.is_absolute() ? target : folder / target;
+  }
+  return -1;
+}
+
+// stat, with "-" for standard output.
+int StatPath(const std::string& path, struct stat& info) {
+  return path == "-" ? ::fstat(STDOUT_FILENO, &info) : ::stat(path.c_str(), &info);
 }
 
 void RemoveTemporariesAndRaise(int signal) {
@@ -85,8 +116,10 @@ bool IsFolder(const std::string& path) {
 
 bool IsDevice(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+  return StatPath(path, info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
+
+bool NamesOpenDescriptor(const std::string& path) { return NamedDescriptor(path) >= 0; }
 
 TFile::~TFile() {
   FinishWriteBehind();
@@ -156,6 +189,23 @@ bool TFile::OpenForWriting(const std::string& path) {
   return true;
 }
 
+bool TFile::OpenNamedDescriptor(const std::string& path) {
+  const int named = NamedDescriptor(path);
+  const int flags = named < 0 ? -1 : ::fcntl(named, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    Error = EBADF;
+    return false;
+  }
+  // Above the standard descriptors, should one of them be closed.
+  const int descriptor = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
+  if (descriptor < 0) {
+    Error = errno;
+    return false;
+  }
+  Handle = descriptor;
+  return true;
+}
+
 std::ptrdiff_t TFile::Read(char* buffer, std::size_t size) {
   const ssize_t got = RetryOnSignal([&] { return ::read(Descriptor(Handle), buffer, size); });
   if (got < 0) Error = errno;
@@ -214,7 +264,7 @@ bool TFile::Close() {
 
 bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError& error) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  if (StatPath(path, info) != 0) {
     error = errno;
     return false;
   }
@@ -230,6 +280,8 @@ std::uint64_t FileSizeOrZero(const std::string& path) {
 bool IsAlreadyExistsError(TSystemError error) { return error == EEXIST; }
 
 bool TFileReplacement::Begin(const std::string& path) {
+  // Opened again, the descriptor's file would be emptied, or written from its start.
+  if (NamesOpenDescriptor(path)) return File.OpenNamedDescriptor(path) || Fail();
   Target = WrittenFile(path);
   struct stat existing {};
   if (::stat(Target.c_str(), &existing) == 0) {

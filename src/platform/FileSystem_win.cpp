@@ -31,6 +31,9 @@ BOOL WINAPI RemoveTemporariesOnControl(DWORD) {
 
 TSystemError LastSystemError() { return static_cast<TSystemError>(GetLastError()); }
 
+// "-", the only descriptor path here (see NamesOpenDescriptor).
+HANDLE StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
 // Whether the drive of path ("Q:" in "Q:\o.csv") is there; "not found" alone would send the
 // user looking for a folder.
 bool DriveExists(const std::string& path) {
@@ -81,7 +84,13 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsDevice(const std::string& path) { return WidePath(path).starts_with(L"\\\\.\\"); }
+// WidePath leaves only devices in the device space ("\\.\NUL", "\\.\COM1").
+bool IsDevice(const std::string& path) {
+  if (NamesOpenDescriptor(path)) return GetFileType(StandardOutputHandle()) != FILE_TYPE_DISK;
+  return WidePath(path).starts_with(L"\\\\.\\");
+}
+
+bool NamesOpenDescriptor(const std::string& path) { return path == "-"; }
 
 TFile::~TFile() {
   if (IsOpen()) CloseHandle(AsHandle(Handle));
@@ -156,6 +165,18 @@ bool TFile::OpenForWriting(const std::string& path) {
   return true;
 }
 
+bool TFile::OpenNamedDescriptor(const std::string& path) {
+  const HANDLE named = NamesOpenDescriptor(path) ? StandardOutputHandle() : nullptr;
+  HANDLE copy = nullptr;
+  if (named == nullptr || named == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), named, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    Error = named == nullptr || named == INVALID_HANDLE_VALUE ? ERROR_INVALID_HANDLE : LastSystemError();
+    return false;
+  }
+  Handle = reinterpret_cast<std::intptr_t>(copy);
+  return true;
+}
+
 std::ptrdiff_t TFile::Read(char* buffer, std::size_t size) {
   DWORD got = 0;
   if (!ReadFile(AsHandle(Handle), buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &got, nullptr)) {
@@ -186,6 +207,16 @@ bool TFile::Close() {
 }
 
 bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError& error) {
+  if (NamesOpenDescriptor(path)) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(StandardOutputHandle(), &information)) {
+      error = LastSystemError();
+      return false;
+    }
+    identity = {information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    return true;
+  }
   // No access asked: the identity of a file that others hold open can still be read.
   const HANDLE file = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -212,6 +243,7 @@ std::uint64_t FileSizeOrZero(const std::string& path) {
 bool IsAlreadyExistsError(TSystemError error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 bool TFileReplacement::Begin(const std::string& path) {
+  if (NamesOpenDescriptor(path)) return File.OpenNamedDescriptor(path) || Fail();
   Target = path;
   if (IsDevice(path)) return File.OpenForWriting(path) || Fail();
   const std::wstring target = WidePath(path);

@@ -16,6 +16,15 @@ std::size_t FileNameStart(std::string_view path);
 // write to a hidden stream of the file named before it. Always false on Linux.
 bool NamesAStream(std::string_view path);
 
+// The name of the entry that opening path reaches in its folder: its last component, on Windows
+// without the dots and spaces at its end, which Windows drops ("same.csv." opens "same.csv")
+// unless path starts with "\\?\".
+std::string_view OpenedFileName(std::string_view path);
+
+// True when the last component of path, on Windows, is a device's name with an extension
+// ("COM1.csv", "aux.txt"), which Windows may open as the device itself. Always false on Linux.
+bool NamesDeviceWithExtension(std::string_view path);
+
 // The executable's full path; argv0 made absolute when the system cannot tell.
 std::string ExecutablePath(const char* argv0);
 

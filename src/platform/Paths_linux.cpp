@@ -17,6 +17,10 @@ std::size_t FileNameStart(std::string_view path) {
 
 bool NamesAStream(std::string_view) { return false; }
 
+std::string_view OpenedFileName(std::string_view path) { return path.substr(FileNameStart(path)); }
+
+bool NamesDeviceWithExtension(std::string_view) { return false; }
+
 std::string ExecutablePath(const char* argv0) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

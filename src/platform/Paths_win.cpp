@@ -35,6 +35,25 @@ bool NamesAStream(std::string_view path) {
   return !afterDriveLetter || path.find(':', colon + 1) != std::string_view::npos;
 }
 
+std::string_view OpenedFileName(std::string_view path) {
+  std::string_view name = path.substr(FileNameStart(path));
+  if (path.starts_with("\\\\?\\") || path.starts_with("//?/") || name == "." || name == "..") return name;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return name;
+}
+
+bool NamesDeviceWithExtension(std::string_view path) {
+  const std::string_view name = path.substr(FileNameStart(path));
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false; // "NUL", "COM1": the device, meant as one
+  std::string stem(name.substr(0, dot));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '0' && stem[3] <= '9';
+}
+
 std::string ExecutablePath(const char*) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {

@@ -63,8 +63,14 @@ std::wstring WidePath(const std::string& path) {
   std::wstring full(length, L'\0');
   const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
   full.resize(written);
-  // A device ("NUL", "CON", "COM1") is named in the device space, and stays there.
-  if (full.starts_with(L"\\\\.\\")) return full;
+  // A device ("NUL", "CON", "COM1", a pipe) is named in the device space, and stays there; a
+  // file reached through it ("\\.\C:\t\a.csv") is spelt as every other file.
+  if (full.starts_with(L"\\\\.\\")) {
+    const std::wstring_view inside = std::wstring_view(full).substr(4);
+    const bool device = inside.find(L'\\') == std::wstring_view::npos ||
+                        (inside.size() >= 5 && CompareStringOrdinal(inside.data(), 5, L"pipe\\", 5, TRUE) == CSTR_EQUAL);
+    return device ? full : L"\\\\?\\" + full.substr(4);
+  }
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }

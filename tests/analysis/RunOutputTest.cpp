@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +51,7 @@ TEST_F(RunOutput, OutputsThatWouldOverwriteOrFeedTheResultFilesAreRefused) {
     std::string named; // a path the message names besides the output
   };
   const std::string elsewhere = Out / "o.csv";
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"the output is a result file", Dir / "rep_1.html", "", Dir / "rep_1.html"},
       {"the output is a hard link to a result file", Out / "linked.csv", "", Dir / "rep_2.html"},
       {"the output would be read as a result file", Dir / "rep_zzz.html", "", ""},
@@ -61,6 +62,21 @@ TEST_F(RunOutput, OutputsThatWouldOverwriteOrFeedTheResultFilesAreRefused) {
       {"the report would be read as a result file", elsewhere, Dir / "rep_3.htm", ""},
       {"the report is the output", elsewhere, Out / "./o.csv", elsewhere},
   };
+#ifdef _WIN32
+  // Other spellings of one file that Windows opens: a name without its trailing dots and
+  // spaces, and a path through the device space. And names Windows may open as a device.
+  const std::string deviceSpace = "\\\\.\\";
+  cases.insert(cases.end(), {
+      {"the report is the output with a trailing dot", elsewhere, elsewhere + ".", elsewhere},
+      {"the report is the output with a trailing space", elsewhere, elsewhere + " ", elsewhere},
+      {"the output through the device space is a result file", deviceSpace + (Dir / "rep_1.html"), "",
+       Dir / "rep_1.html"},
+      {"the report through the device space is the output", elsewhere, deviceSpace + elsewhere, elsewhere},
+      {"the same, spelt with slashes", elsewhere, "//./" + elsewhere, elsewhere},
+      {"the output is a device's name with an extension", Out / "COM1.csv", "", ""},
+      {"the report is a device's name with an extension", elsewhere, Out / "aux.html", ""},
+  });
+#endif
   const std::string before1 = fx::ReadBytes(Dir / "rep_1.html"), before2 = fx::ReadBytes(Dir / "rep_2.html");
   const std::vector<std::string> outNames = fx::NamesIn(Out.Native());
   for (const Case& c : cases) {
@@ -150,6 +166,48 @@ TEST_F(RunOutput, TwoRunsWritingOneFileLeaveTheWholeFileOfOne) {
     const std::string together = fx::ReadBytes(Options.OutputFile);
     EXPECT_TRUE(together == alone[0] || together == alone[1]) << "a file of " << together.size() << " bytes";
     EXPECT_EQ(fx::NamesIn(Out.Native()), std::vector<std::string>{"shared.csv"});
+  }
+}
+
+// The report and the output are written whole before either takes its place, and the caller's
+// last word comes in between: what it raises leaves both old files as they were.
+TEST_F(RunOutput, BothFilesArePutInPlaceOnlyOnceAllIsWritten) {
+  Options.OutputFile = Out / "o.csv";
+  Options.ReportFile = Out / "r.html";
+  struct Case {
+    const char* name;
+    bool raises;
+  };
+  for (const Case& c : {Case{"the caller is content", false}, Case{"the caller raises", true}}) {
+    SCOPED_TRACE(c.name);
+    fx::WriteBytes(Options.OutputFile, "old output");
+    fx::WriteBytes(Options.ReportFile, "old report");
+    int calls = 0;
+    Options.BeforeSaving = [&] {
+      ++calls;
+      EXPECT_EQ(fx::ReadBytes(Options.OutputFile), "old output");
+      EXPECT_EQ(fx::ReadBytes(Options.ReportFile), "old report");
+      if (c.raises) throw std::runtime_error("no summary");
+    };
+    TCountingProgress progress;
+    try {
+      RunAnalysis(Options, progress);
+      EXPECT_FALSE(c.raises);
+    } catch (const std::runtime_error& error) {
+      EXPECT_TRUE(c.raises) << error.what();
+    }
+    EXPECT_EQ(calls, 1);
+    const std::string output = fx::ReadBytes(Options.OutputFile), report = fx::ReadBytes(Options.ReportFile);
+    if (c.raises) {
+      EXPECT_EQ(output, "old output");
+      EXPECT_EQ(report, "old report");
+    } else {
+      EXPECT_NE(output.find(fx::Alice), std::string::npos) << output;
+      // The run gathered the statistics of its report itself; the names are UTF-8 there.
+      EXPECT_TRUE(report.starts_with("<!DOCTYPE html>")) << report.substr(0, 100);
+      EXPECT_NE(report.find("\xE3\x82\xA2\xE3\x83\xAA\xE3\x82\xB9"), std::string::npos); // アリス
+    }
+    EXPECT_EQ(fx::NamesIn(Out.Native()), (std::vector<std::string>{"o.csv", "r.html"}));
   }
 }
 

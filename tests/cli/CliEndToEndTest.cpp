@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <spawn.h>
 #include <stdexcept>
@@ -129,7 +130,8 @@ protected:
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out.empty()) posix_spawn_file_actions_addclose(&actions, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), StandardOutputFlags, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, BRELM_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
@@ -143,7 +145,7 @@ protected:
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (fs::is_regular_file(out)) result.Out = ReadFile(out);
+    if (!out.empty() && fs::is_regular_file(out)) result.Out = ReadFile(out);
     result.Err = ReadFile(err);
     return result;
   }
@@ -155,8 +157,17 @@ protected:
     return Run(options);
   }
 
+  // The temporary files left anywhere in the scratch folder.
+  std::vector<std::string> TemporaryFilesLeft() const {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(Scratch))
+      if (entry.path().filename().string().starts_with(".brelm-unlock-")) left.push_back(entry.path().string());
+    return left;
+  }
+
   fs::path Scratch, Results, Output;
-  fs::path StandardOutput; // where the child's standard output goes
+  fs::path StandardOutput; // where the child's standard output goes; none: it is closed
+  int StandardOutputFlags = O_WRONLY | O_CREAT | O_TRUNC;
 };
 
 TEST_F(CliTest, ExamplesGiveTheExpectedFile) {
@@ -353,6 +364,8 @@ TEST_F(CliTest, HelpAndVersionExitWithZero) {
   EXPECT_NE(help.Out.find("Usage: brelm-unlock-cli"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("--columns LIST"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("never beeps"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("File to write, - for standard output"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("given as - is standard output"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("utf-8-sig is UTF-8 after a byte-order mark, which Excel needs"), std::string::npos)
       << help.Out;
   EXPECT_EQ(help.Err, "");
@@ -441,9 +454,109 @@ TEST_F(CliTest, SummaryOfAnEmptyFolderIsTheHeaderAndDashes) {
 TEST_F(CliTest, ReportThatCannotBeWrittenFailsTheRun) {
   WriteFile(Results / "rep_1.html", ResultFile);
   const fs::path report = Scratch / "missing" / "r.html";
-  const TCliResult result = RunOnResults({"--quiet", "--report", report.string()});
+  const TCliResult result = RunOnResults({"--report", report.string()});
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Err, "brelm-unlock-cli: cannot write the report " + report.string() + ": " + std::strerror(ENOENT) + "\n");
+  // Before any progress: the report is created with the output, before anything is read.
+  EXPECT_EQ(result.Err, "brelm-unlock-cli: " + report.string() +
+                            " \xE3\x82\x92\xE4\xBD\x9C\xE6\x88\x90\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B"
+                            "\xE3\x82\x93: " + // を作成できません
+                            std::strerror(ENOENT) + "\n");
+}
+
+// Whatever fails, fails before either file is put in place: the old output stays byte for byte.
+TEST_F(CliTest, AFailureOfTheReportOrTheSummaryReplacesNothing) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const std::string old = "a valuable older file\r\n";
+  const fs::path folder = Scratch / "somedir", readOnly = Scratch / "read-only.html";
+  fs::create_directory(folder);
+  WriteFile(readOnly, "an older report");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    fs::path standardOutput; // empty: closed
+  };
+  std::vector<Case> cases = {
+      {"a report in a missing folder", {"--report", (Scratch / "nonexistent" / "d" / "r.html").string()}, StandardOutput},
+      {"a report that is a folder", {"--report", folder.string()}, StandardOutput},
+      {"a summary to a full device", {"--summary"}, "/dev/full"},
+      {"a summary to a closed standard output", {"--summary"}, {}},
+      {"a report on a descriptor that is not open", {"--report", "/dev/fd/999"}, StandardOutput},
+  };
+  // The superuser may write a read-only file.
+  if (::geteuid() != 0) cases.push_back({"a read-only report", {"--report", readOnly.string()}, StandardOutput});
+  else std::cout << "[ SKIPPED  ] a read-only report: the superuser may write it\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Output, old);
+    StandardOutput = c.standardOutput;
+    std::vector<std::string> options = c.options;
+    options.push_back("--quiet");
+    const TCliResult result = RunOnResults(options);
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err, "");
+    EXPECT_EQ(ReadFile(Output), old);
+    EXPECT_EQ(ReadFile(readOnly), "an older report");
+    EXPECT_EQ(TemporaryFilesLeft(), std::vector<std::string>{});
+  }
+}
+
+// A descriptor path names where the caller's descriptor stands: appended to after >>, never
+// replaced. "-" is standard output.
+TEST_F(CliTest, AnOpenDescriptorIsWrittenWhereItStands) {
+  const std::string old = "old line 1\nold line 2\n";
+  const std::string expected = ReadFile(BRELM_EXAMPLES_DIR "/expected.csv");
+  StandardOutput = Scratch / "log.txt";
+  StandardOutputFlags = O_WRONLY | O_APPEND;
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "-"}) {
+    SCOPED_TRACE(name);
+    WriteFile(StandardOutput, old);
+    const TCliResult result = Run({"--quiet", BRELM_EXAMPLES_DIR "/results", name});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(StandardOutput), old + expected);
+    EXPECT_EQ(TemporaryFilesLeft(), std::vector<std::string>{});
+  }
+
+  // The report on standard output, the same bytes as in a file.
+  const fs::path report = Scratch / "r.html";
+  ASSERT_EQ(Run({"--quiet", "--report", report.string(), BRELM_EXAMPLES_DIR "/results", Output.string()}).Status, 0);
+  WriteFile(StandardOutput, old);
+  const TCliResult onOutput = Run({"--quiet", "--report", "-", BRELM_EXAMPLES_DIR "/results", Output.string()});
+  EXPECT_EQ(onOutput.Status, 0) << onOutput.Err;
+  EXPECT_EQ(ReadFile(StandardOutput), old + ReadFile(report));
+  EXPECT_EQ(ReadFile(Output), expected);
+
+  // A descriptor on a device is no file the run could meet: taken, beside a device named as one.
+  StandardOutput = "/dev/null";
+  const TCliResult onDevice = Run({"--quiet", "--report", "/dev/null", BRELM_EXAMPLES_DIR "/results", "-"});
+  EXPECT_EQ(onDevice.Status, 0) << onDevice.Err;
+}
+
+TEST_F(CliTest, OutputsThroughOneDescriptorAreRefused) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  StandardOutput = Scratch / "log.txt";
+  StandardOutputFlags = O_WRONLY | O_APPEND;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    fs::path standardOutput;
+  };
+  const Case cases[] = {
+      {"both outputs on standard output", {"--report", "-", Results.string(), "-"}, Scratch / "log.txt"},
+      {"both on one descriptor, spelt apart", {"--report", "/dev/fd/1", Results.string(), "-"}, Scratch / "log.txt"},
+      {"both on standard output, the null device", {"--report", "-", Results.string(), "/dev/stdout"}, "/dev/null"},
+      {"standard output appends to a result file", {Results.string(), "/dev/stdout"}, Results / "rep_1.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Scratch / "log.txt", "old\n");
+    StandardOutput = c.standardOutput;
+    const TCliResult result = Run(c.args);
+    EXPECT_EQ(result.Status, 2) << result.Err;
+    EXPECT_EQ(ReadFile(Scratch / "log.txt"), "old\n");
+    EXPECT_EQ(ReadFile(Results / "rep_1.html"), ResultFile);
+    EXPECT_EQ(TemporaryFilesLeft(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(CliTest, OutputsThatWouldOverwriteOrFeedTheResultFilesAreUsageErrors) {
@@ -863,7 +976,7 @@ TEST_F(CliCallerSetupTest, ClosedStandardStreamNeverTakesTheOutputsPlace) {
   };
   const Case cases[] = {
       {"2>&-: the progress", STDERR_FILENO, {}},
-      {">&-: the summary", STDOUT_FILENO, {"--summary"}},
+      {">&-", STDOUT_FILENO, {}},
       {"<&-", STDIN_FILENO, {}},
   };
   const TCliResult expected = Run({"--quiet", BRELM_EXAMPLES_DIR "/results", Output.string()});

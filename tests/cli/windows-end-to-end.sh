@@ -144,4 +144,45 @@ check "exit status with standard output closed" 0 $?
 cmp -s "$examples/expected.csv" "$work/closed-out.csv"
 check "standard output closed: the sample output byte for byte" 0 $?
 
+# Other spellings of one file: a name with the trailing dot Windows drops, a path through the
+# device space ("\\.\C:\…", "//./C:/…"), which is a file like any other. A device's name with an
+# extension is refused.
+spell="$work/spell"
+mkdir "$spell"
+spell_windows="$(winepath -w "$spell")"
+wine "$cli" --report "$spell_windows\\same.csv." "$results_windows" "$spell_windows\\same.csv" >/dev/null 2>&1
+check "exit status for a report that is the output but for a trailing dot" 2 $?
+[ -z "$(ls -A "$spell")" ]
+check "nothing is written for a report that is the output but for a trailing dot" 0 $?
+cp -r "$examples/results" "$work/res"
+res_windows="$(winepath -w "$work/res")"
+wine "$cli" "$res_windows" "\\\\.\\$res_windows\\rep_1024.html" >/dev/null 2>&1
+check "exit status for a result file named through the device space" 2 $?
+cmp -s "$examples/results/rep_1024.html" "$work/res/rep_1024.html"
+check "a result file named through the device space stays as it was" 0 $?
+for spelt in "\\\\.\\$spell_windows\\long.csv" "//./${spell_windows//\\//}/long.csv"; do
+  head -c 100000 /dev/zero | tr '\0' x > "$spell/long.csv"
+  wine "$cli" "$results_windows" "$spelt" 2>/dev/null
+  check "exit status for an output named through the device space: $spelt" 0 $?
+  cmp -s "$examples/expected.csv" "$spell/long.csv"
+  check "an output named through the device space is replaced whole: $spelt" 0 $?
+done
+for name in COM1.csv aux.html; do
+  message="$(wine "$cli" "$results_windows" "$spell_windows\\$name" 2>&1 >/dev/null)"
+  check "exit status for the output $name" 2 $?
+  [[ "$message" == *"$name"*"デバイス"* ]]
+  check "the message says $name is a device's name: $message" 0 $?
+done
+[ "$(ls -A "$spell")" == "long.csv" ]
+check "nothing else is written in the folder" 0 $?
+
+# "-" is standard output, written where it stands.
+printf 'old line\n' > "$work/log.txt"
+wine "$cli" --quiet "$results_windows" - >> "$work/log.txt" 2>/dev/null
+check "exit status for standard output" 0 $?
+cmp -s <(printf 'old line\n'; cat "$examples/expected.csv") "$work/log.txt"
+check "standard output after >> keeps the old lines and takes the output" 0 $?
+wine "$cli" --quiet --report - "$results_windows" - >/dev/null 2>&1
+check "exit status for both outputs on standard output" 2 $?
+
 [ "$failures" -eq 0 ]

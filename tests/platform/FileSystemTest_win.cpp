@@ -58,6 +58,44 @@ TEST(FileSystemTest, OutputThatAnotherProgramHoldsAgainstWritersIsRefusedAtOnce)
   EXPECT_EQ(fx::NamesIn(dir.Native()), std::vector<std::string>{"out.csv"});
 }
 
+// Only a device's own name is a device; a file reached through the device space ("\\.\C:\…")
+// is a file like any other.
+TEST(FileSystemTest, OnlyRealDevicesAreDevices) {
+  fx::TTempDir dir;
+  const std::string file = dir / "a.csv";
+  std::string slashed = file;
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  struct TCase {
+    std::string Path;
+    bool Device;
+  };
+  const TCase cases[] = {
+      {"NUL", true},        {"nul", true},          {"CON", true},          {"COM1", true},
+      {"LPT1", true},       {"\\\\.\\NUL", true}, {"\\\\.\\COM1", true}, {"//./NUL", true},
+      {file, false},        {"\\\\.\\" + file, false}, {"//./" + slashed, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(IsDevice(c.Path), c.Device);
+  }
+}
+
+TEST(FileSystemTest, AFileReachedThroughTheDeviceSpaceIsReplacedWhole) {
+  fx::TTempDir dir;
+  const std::string path = dir / "long.csv";
+  std::string slashed = path;
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  for (const std::string& spelt : {"\\\\.\\" + path, "//./" + slashed}) {
+    SCOPED_TRACE(spelt);
+    fx::WriteBytes(path, "a much longer old text, whose tail must not stay\r\n");
+    ASSERT_TRUE(ReplaceFileContents(spelt, "new\r\n"));
+    EXPECT_EQ(fx::ReadBytes(path), "new\r\n");
+    EXPECT_EQ(fx::NamesIn(dir.Native()), std::vector<std::string>{"long.csv"});
+  }
+}
+
 class TNoProgress final : public TAnalysisProgress {
 public:
   void EnableControls(bool) override {}

@@ -48,6 +48,46 @@ TEST(PathsTest, JoinPath) {
   EXPECT_EQ(JoinPath("", "rep_1.html"), "rep_1.html");
 }
 
+TEST(PathsTest, OpenedFileNameIsTheNameTheSystemOpens) {
+  struct TNameCase {
+    const char* Path;
+    const char* Name;
+  };
+#ifdef _WIN32
+  // Windows drops the dots and spaces at the end, but not after "\\?\", which it takes as is.
+  const TNameCase cases[] = {{"C:\\t\\same.csv.", "same.csv"}, {"same.csv . .", "same.csv"},
+                             {"C:\\t\\same.csv", "same.csv"}, {"\\\\?\\C:\\t\\a.", "a."},
+                             {"C:\\t\\..", ".."},           {"//./C:/t/b.csv.", "b.csv"}};
+#else
+  const TNameCase cases[] = {{"/t/same.csv.", "same.csv."}, {"same.csv ", "same.csv "}, {"/t/..", ".."}};
+#endif
+  for (const TNameCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(OpenedFileName(c.Path), c.Name);
+  }
+}
+
+TEST(PathsTest, NamesDeviceWithExtension) {
+  struct TDeviceCase {
+    const char* Path;
+    bool Windows; // the answer on Windows; Linux has no such names
+  };
+  const TDeviceCase cases[] = {
+      {"COM1.csv", true},          {"C:\\t\\aux.html", true}, {"nul.csv", true},      {"LPT9.txt", true},
+      {"CON .txt", true},          {"com1.tar.gz", true},       {"\\\\.\\C:\\t\\PRN.csv", true},
+      {"NUL", false},              {"COM1", false},             {"COM10.csv", false},   {"COMPUTER.csv", false},
+      {"console.csv", false},      {"C:\\aux\\out.csv", false}, {"/tmp/aux/out.csv", false},
+  };
+  for (const TDeviceCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+#ifdef _WIN32
+    EXPECT_EQ(NamesDeviceWithExtension(c.Path), c.Windows);
+#else
+    EXPECT_FALSE(NamesDeviceWithExtension(c.Path));
+#endif
+  }
+}
+
 #ifdef _WIN32
 TEST(PathsTest, UserCacheFolderIsTheLocalOne) {
   const std::string folder = UserCacheFolder();
