@@ -419,6 +419,44 @@ TEST_F(CliTest, OutputsThatWouldOverwriteOrFeedTheResultFilesAreUsageErrors) {
   }
 }
 
+TEST_F(CliTest, OutputsThatMeetThroughALinkNotYetLeadingAnywhereAreRefused) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string report, output; // names in the scratch folder
+  };
+  const Case cases[] = {
+      {"the report links to the output", {{"r.html", "out.csv"}}, "r.html", "out.csv"},
+      {"the output links to the report", {{"out.csv", "r.html"}}, "r.html", "out.csv"},
+      {"through two links", {{"r.html", "middle.html"}, {"middle.html", "out.csv"}}, "r.html", "out.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"r.html", "middle.html", "out.csv"}) fs::remove(Scratch / name);
+    for (const auto& [link, target] : c.links) fs::create_symlink(target, Scratch / link);
+    const TCliResult run = Run({"--report", (Scratch / c.report).string(), Results.string(), (Scratch / c.output).string()});
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    EXPECT_NE(run.Err.find((Scratch / c.links[0].first).string()), std::string::npos) << run.Err;
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(Scratch / link));
+      EXPECT_FALSE(fs::exists(Scratch / link)) << "nothing is written through " << link;
+    }
+  }
+}
+
+TEST_F(CliTest, OutputThatIsALoopingLinkFailsAndStays) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  fs::create_symlink(Output.filename(), Output);
+  const TCliResult run = Run({Results.string(), Output.string()});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find(Output.string() + " \xE3\x82\x92"), std::string::npos) << run.Err; // "... を"
+  EXPECT_NE(run.Err.find(std::strerror(ELOOP)), std::string::npos) << run.Err;
+  EXPECT_TRUE(fs::is_symlink(Output));
+  for (const fs::directory_entry& entry : fs::directory_iterator(Scratch))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".brelm-unlock-")) << entry.path();
+}
+
 TEST_F(CliTest, UsageErrorsNameTheirRealCause) {
   WriteFile(Results / "rep_1.html", ResultFile);
   const fs::path loop = Scratch / "loop";
