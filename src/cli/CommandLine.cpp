@@ -250,7 +250,8 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
     if (!reportFile.empty()) {
       TFileReplacement report;
       if (!report.Begin(reportFile) || !report.Write(DisarmReportHtml(statistics)) || !report.Commit()) {
-        ReportFailure(console.Err, "cannot write the report " + reportFile + ": " + SystemErrorText(report.LastError()));
+        // Names the folder, the rename, or where the new report was kept.
+        ReportFailure(console.Err, Utf8ToNative(EInOutError(reportFile, report).what()));
         return ExitRunFailed;
       }
     }

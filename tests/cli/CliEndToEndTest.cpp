@@ -388,7 +388,30 @@ TEST_F(CliTest, ReportThatCannotBeWrittenFailsTheRun) {
   const fs::path report = Scratch / "missing" / "r.html";
   const TCliResult result = RunOnResults({"--quiet", "--report", report.string()});
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Err, "brelm-unlock-cli: cannot write the report " + report.string() + ": " + std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(result.Err, "brelm-unlock-cli: " + report.string() + " \xE3\x82\x92\xE4\xBD\x9C\xE6\x88\x90\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93: " + // を作成できません
+                            std::strerror(ENOENT) + "\n");
+}
+
+// A report whose folder takes no new file names the folder; root may write anywhere, so the
+// run is made as user "nobody".
+TEST_F(CliTest, ReportInAFolderThatTakesNoNewFileNamesTheFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "setting up the folder for user nobody needs root";
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const fs::path locked = Scratch / "locked";
+  fs::create_directory(locked);
+  for (const fs::path& path : {Scratch, Results, Results / "rep_1.html"})
+    fs::permissions(path, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(Scratch, fs::perms::others_write, fs::perm_options::add);
+  const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + std::string(BRELM_CLI_PATH) + " --quiet --report " +
+                              (locked / "r.html").string() + " " + Results.string() + " " + Output.string() + " 2>&1";
+  std::string said;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, got);
+    if (::pclose(pipe) == -1 || said.find("setpriv") != std::string::npos) GTEST_SKIP() << "cannot run as nobody: " << said;
+  }
+  EXPECT_NE(said.find(locked.string() + "/: " + std::strerror(EACCES)), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_empty(locked));
 }
 
 TEST_F(CliTest, OutputsThatWouldOverwriteOrFeedTheResultFilesAreUsageErrors) {
