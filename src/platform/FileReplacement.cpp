@@ -87,6 +87,9 @@ bool TFileReplacement::CreateTemporaryFor(bool targetExists) {
 
 bool TFileReplacement::CopyOverTarget() {
   Step = TStep::CopyInPlace;
+  // From here the temporary file may be the only whole copy: an interruption leaves it.
+  DisarmCleanup(CleanupSlot);
+  CleanupSlot = -1;
   TFile source, target;
   bool copied = source.OpenForReading(Temporary);
   if (!copied) Error = source.LastError();
