@@ -11,6 +11,8 @@ packages=(
   fonts-ipafont-gothic xvfb xauth
   clang-14 libclang-rt-14-dev
   file time dpkg-dev help2man lintian ripgrep
+  # ACLs and extended attributes set by the file replacement tests.
+  acl attr
   # The Windows build: cross compiler, GoogleTest's sources, Wine, and the locales under
   # which Wine runs the tests with the Japanese and a Western code page.
   g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales

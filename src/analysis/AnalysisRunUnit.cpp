@@ -60,10 +60,14 @@ bool SameFile(const std::string& a, const std::string& b) {
   return IdentifyFile(a, x, error) && IdentifyFile(b, y, error) && x == y;
 }
 
-// Whether two paths lead to one file, or, where none is yet, to one place in one folder.
-bool SameFileOrPlace(const std::string& a, const std::string& b) {
-  TFileIdentity x, y;
+// Whether two paths lead to one file, or, where none is yet, to one place in one folder; a
+// link that dangles leads to the place where writing through it creates the file.
+bool SameFileOrPlace(std::string a, std::string b) {
   TSystemError error = 0;
+  // A link that loops fails when it is written; compared as it is named, it meets nothing.
+  for (std::string* path : {&a, &b})
+    if (std::string target; FollowLinks(*path, target, error)) *path = target;
+  TFileIdentity x, y;
   const bool aExists = IdentifyFile(a, x, error), bExists = IdentifyFile(b, y, error);
   if (aExists || bExists) return aExists && bExists && x == y;
   return SameFile(FolderOfPath(a), FolderOfPath(b)) && SameFileName(OpenedFileName(a), OpenedFileName(b));

@@ -26,7 +26,7 @@ const std::vector<std::string>& ColumnNames() {
 }
 
 TOutputFile::TOutputFile(std::string fileName) : Name(std::move(fileName)) {
-  if (!File.Begin(Name)) throw EInOutError(EInOutError::TOperation::Create, Name, File.LastError());
+  if (!File.Begin(Name)) throw EInOutError(Name, File);
   Buffer.reserve(FlushSize + 4096);
 }
 
@@ -56,10 +56,10 @@ void TOutputFile::Flush() {
 }
 
 void TOutputFile::RaiseWriteError() const {
-  throw EInOutError(EInOutError::TOperation::Write, Name, File.LastError());
+  throw EInOutError(Name, File);
 }
 
 void TOutputFile::Close() {
   Flush();
-  if (!File.Commit()) throw EInOutError(EInOutError::TOperation::Close, Name, File.LastError());
+  if (!File.Commit()) throw EInOutError(Name, File);
 }

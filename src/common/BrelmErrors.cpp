@@ -23,10 +23,28 @@ std::string InOutMessage(EInOutError::TOperation operation, std::string_view fil
   case Open: verb = cp932::CannotOpen; break;
   case Read: verb = cp932::CannotRead; break;
   case Create: verb = cp932::CannotCreate; break;
-  case Write: verb = cp932::CannotWrite; break;
-  case Close: verb = cp932::CannotClose; break;
   }
   return PathToUtf8(fileName) + Cp932ToUtf8(verb) + ": " + NativeToUtf8(SystemErrorText(errorNumber));
+}
+
+std::string ReplacementMessage(std::string_view fileName, const TFileReplacement& failed) {
+  using enum TFileReplacement::TStep;
+  std::string message = NativeToUtf8(fileName);
+  switch (failed.FailedStep()) {
+  case Create:
+    message += Cp932ToUtf8(cp932::CannotCreate) + ": ";
+    if (!failed.FailedFolder().empty())
+      message += Cp932ToUtf8(cp932::FolderListName) + " " + NativeToUtf8(failed.FailedFolder()) + ": ";
+    break;
+  case Write:
+  case CopyInPlace: message += Cp932ToUtf8(cp932::CannotWrite) + ": "; break;
+  case Rename: message += Cp932ToUtf8(cp932::CannotReplace) + ": "; break;
+  }
+  message += NativeToUtf8(SystemErrorText(failed.LastError()));
+  if (!failed.KeptFile().empty())
+    message += Cp932ToUtf8(cp932::NewContentKeptHead) + NativeToUtf8(failed.KeptFile()) +
+               Cp932ToUtf8(cp932::NewContentKeptTail);
+  return message;
 }
 
 } // namespace
@@ -42,6 +60,11 @@ EConvertError::EConvertError(std::string_view offendingText, std::string_view no
 
 EInOutError::EInOutError(TOperation operation, std::string_view fileName, int errorNumber)
     : EBrelmError(InOutMessage(operation, fileName, errorNumber)) {
+  SetLocation(fileName, 0);
+}
+
+EInOutError::EInOutError(std::string_view fileName, const TFileReplacement& failed)
+    : EBrelmError(ReplacementMessage(fileName, failed)) {
   SetLocation(fileName, 0);
 }
 

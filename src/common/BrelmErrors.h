@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class TFileReplacement;
+
 class EBrelmError : public std::runtime_error {
 public:
   explicit EBrelmError(const std::string& message) : std::runtime_error(message) {}
@@ -32,13 +34,16 @@ public:
   explicit EConvertError(std::string_view offendingText, std::string_view note = {});
 };
 
-// A file that exists but cannot be opened, read, created, written or closed.
+// A file that exists but cannot be opened, read, created, written or replaced.
 class EInOutError : public EBrelmError {
 public:
-  enum class TOperation { Open, Read, Create, Write, Close };
+  enum class TOperation { Open, Read, Create };
   // errorNumber is the system's code of the failed call (TSystemError); the message names the
   // file and the system's reason.
   EInOutError(TOperation operation, std::string_view fileName, int errorNumber);
+  // A failed replacement of the file: the message names what failed, the folder or the rename,
+  // and where the new content was kept when it was.
+  EInOutError(std::string_view fileName, const TFileReplacement& failed);
   // A failure whose whole message is given (e.g. the settings file's "%s に書き込めません").
   EInOutError(std::string_view fileName, const std::string& message);
 };

@@ -46,7 +46,10 @@ inline constexpr std::string_view CannotRead = " \x82\xF0\x93\xC7\x82\xDD\x8D\x9
 inline constexpr std::string_view CannotCreate = " \x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"; //  を作成できません
 inline constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
 inline constexpr std::string_view OutOfMemory = "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1"; // メモリが足りません
-inline constexpr std::string_view CannotClose = " \x82\xF0\x95\xC2\x82\xB6\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1"; //  を閉じられません
+inline constexpr std::string_view CannotReplace = " \x82\xF0\x92u\x82\xAB\x8A\xB7\x82\xA6\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1"; //  を置き換えられません
+// After a failed copy over the file: 。新しい内容は X に残してあります
+inline constexpr std::string_view NewContentKeptHead = "\x81" "B\x90V\x82\xB5\x82\xA2\x93\xE0\x97" "e\x82\xCD "; // 。新しい内容は
+inline constexpr std::string_view NewContentKeptTail = " \x82\xC9\x8E" "c\x82\xB5\x82\xC4\x82\xA0\x82\xE8\x82\xDC\x82\xB7"; //  に残してあります
 // Outputs that the run refuses: 出力先 X は結果ファイル Y と同じファイルです, 出力先 X は結果フォルダー Y
 // の中で rep_*.htm* に当たる名前です, 出力先 X と Y は同じファイルです, 出力先 X は Windows が...書けません.
 inline constexpr std::string_view OutputHead = "\x8Fo\x97\xCD\x90\xE6 "; // 出力先

@@ -55,22 +55,23 @@ std::string_view Unquote(std::string_view value) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-[[noreturn]] void RaiseCannotWrite(const std::string& fileName) {
-  throw EInOutError(fileName, PathToUtf8(fileName) + Cp932ToUtf8(cp932::CannotWrite));
+[[noreturn]] void RaiseCannotWrite(const std::string& fileName, TSystemError error) {
+  throw EInOutError(fileName,
+                    PathToUtf8(fileName) + Cp932ToUtf8(cp932::CannotWrite) + ": " + NativeToUtf8(SystemErrorText(error)));
 }
 
 } // namespace
 
-TIniFile::TIniFile(std::string fileName) : Name(std::move(fileName)) { Readable = Load(); }
+TIniFile::TIniFile(std::string fileName) : Name(std::move(fileName)) { ReadError = Load(); }
 
-bool TIniFile::Load() {
+TSystemError TIniFile::Load() {
   Lines.clear();
   TFile file;
-  if (!file.OpenForReading(Name)) return IsMissingFileError(file.LastError());
+  if (!file.OpenForReading(Name)) return IsMissingFileError(file.LastError()) ? 0 : file.LastError();
   std::string content;
   char buffer[4096];
   for (std::ptrdiff_t got; (got = file.Read(buffer, sizeof buffer)) != 0;) {
-    if (got < 0) return false;
+    if (got < 0) return file.LastError();
     content.append(buffer, static_cast<std::size_t>(got));
   }
 
@@ -83,17 +84,18 @@ bool TIniFile::Load() {
     Lines.emplace_back(line);
     begin = end + 1;
   }
-  return true;
+  return 0;
 }
 
 void TIniFile::UpdateFile() const {
-  if (!Readable) RaiseCannotWrite(Name);
+  if (ReadError != 0) RaiseCannotWrite(Name, ReadError);
   std::string content;
   for (const std::string& line : Lines) {
     content += line;
     content += "\r\n";
   }
-  if (!ReplaceFileContents(Name, content)) RaiseCannotWrite(Name);
+  TFileReplacement replacement;
+  if (!ReplaceFileContents(Name, content, replacement)) throw EInOutError(Name, replacement);
 }
 
 std::size_t TIniFile::FindSection(std::string_view section) const {

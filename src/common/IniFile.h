@@ -1,14 +1,16 @@
 // The settings file: a Windows profile (INI) file in Shift-JIS, read and written with the
 // Windows profile functions' rules. Section and key names match without regard to ASCII letter
 // case, values are trimmed and unquoted when read, and lines the program does not know stay as
-// they are. Writes change the copy in memory; UpdateFile replaces the file with it in one step,
-// so that a failed write never leaves a damaged file behind.
+// they are. Writes change the copy in memory; UpdateFile replaces the file with it as
+// TFileReplacement does, so that a failed write leaves the old file or keeps the new one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "FileSystem.h"
 
 class TIniFile {
 public:
@@ -40,13 +42,13 @@ public:
   void UpdateFile() const;
 
 private:
-  // Reads the file into Lines; false when it exists but cannot be read.
-  bool Load();
+  // Reads the file into Lines; the system's code when it exists but cannot be read, else 0.
+  TSystemError Load();
   std::size_t FindSection(std::string_view section) const;
   std::size_t SectionEnd(std::size_t header) const;
   std::size_t FindKey(std::size_t header, std::string_view key) const;
 
   std::string Name;
   std::vector<std::string> Lines; // without line ends
-  bool Readable = true;
+  TSystemError ReadError = 0; // a file not read is not written over
 };

@@ -74,10 +74,8 @@ void TMainDialog::ShowStatisticsReport(const TDisarmStatistics& statistics) {
   const std::string path = JoinPath(folder, "disarm-report.html");
   if (folder.empty()) throw EInOutError(EInOutError::TOperation::Create, path, MissingFolderError);
   TFileReplacement report;
-  if (!report.Begin(path)) throw EInOutError(EInOutError::TOperation::Create, path, report.LastError());
-  if (!report.Write(DisarmReportHtml(statistics)))
-    throw EInOutError(EInOutError::TOperation::Write, path, report.LastError());
-  if (!report.Commit()) throw EInOutError(EInOutError::TOperation::Close, path, report.LastError());
+  if (!report.Begin(path) || !report.Write(DisarmReportHtml(statistics)) || !report.Commit())
+    throw EInOutError(path, report);
   if (!DesktopServices().OpenFile(path))
     throw EInOutError(path, PathToUtf8(path) + Cp932ToUtf8(cp932::CannotOpen));
 }

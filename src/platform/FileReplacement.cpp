@@ -4,8 +4,10 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "FileSystem.h"
+#include "Paths.h"
 #include "TemporaryFiles.h"
 
 namespace {
@@ -65,6 +67,59 @@ bool TFileReplacement::Fail() {
   return false;
 }
 
+bool TFileReplacement::CreateTemporaryFor(bool targetExists) {
+  const std::string folder = Target.substr(0, FileNameStart(Target));
+  if (CreateTemporaryIn(folder)) return true;
+  const TSystemError refusal = Error;
+  // A missing folder is told by the system's words alone.
+  if (!IsMissingFileError(refusal)) RefusingFolder = folder.empty() ? std::string(".") : folder;
+  if (!targetExists) return false;
+  // The file itself can be written: the new content waits in the cache folder, then goes over it.
+  const std::string cache = UserCacheFolder();
+  if (cache.empty() || !CreateTemporaryIn(JoinPath(cache, ""))) {
+    Error = refusal;
+    return false;
+  }
+  RefusingFolder.clear();
+  InPlace = true;
+  return true;
+}
+
+bool TFileReplacement::CopyOverTarget() {
+  Step = TStep::CopyInPlace;
+  // From here the temporary file may be the only whole copy: an interruption leaves it.
+  DisarmCleanup(CleanupSlot);
+  CleanupSlot = -1;
+  TFile source, target;
+  bool copied = source.OpenForReading(Temporary);
+  if (!copied) Error = source.LastError();
+  // A target deleted since the start is made anew.
+  else if (!target.OpenForWriting(Target) && !(IsMissingFileError(target.LastError()) && target.CreateNew(Target))) {
+    Error = target.LastError();
+    copied = false;
+  }
+  std::vector<char> buffer(copied ? 1u << 20 : 0);
+  for (std::ptrdiff_t got; copied && (got = source.Read(buffer.data(), buffer.size())) != 0;) {
+    if (got < 0) Error = source.LastError();
+    else if (!target.WriteAll(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) Error = target.LastError();
+    else continue;
+    copied = false;
+  }
+  if (copied && !(target.EndHere() && target.WriteThrough() && target.Close())) {
+    Error = target.LastError();
+    copied = false;
+  }
+  source = TFile();
+  if (copied) {
+    DeleteFileIfPresent(Temporary);
+  } else {
+    // The target may hold part of the new content: the whole of it is kept for the user.
+    Kept = Temporary;
+  }
+  ForgetTemporary();
+  return copied;
+}
+
 bool TFileReplacement::CreateTemporaryIn(const std::string& folder) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(folder);
@@ -80,6 +135,7 @@ bool TFileReplacement::CreateTemporaryIn(const std::string& folder) {
 }
 
 bool TFileReplacement::Write(std::string_view bytes) {
+  Step = TStep::Write;
   if (!File.WriteAll(bytes)) return Fail();
   WrittenSinceWriteBehind += bytes.size();
   if (!Temporary.empty() && WrittenSinceWriteBehind >= WriteBehindStep && File.StartWriteBehind())
@@ -99,7 +155,6 @@ void TFileReplacement::ForgetTemporary() {
   CleanupSlot = -1;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view contents) {
-  TFileReplacement replacement;
+bool ReplaceFileContents(const std::string& path, std::string_view contents, TFileReplacement& replacement) {
   return replacement.Begin(path) && replacement.Write(contents) && replacement.Commit();
 }

@@ -72,6 +72,8 @@ public:
   // The number of bytes read into buffer, 0 at the end of the file, -1 on failure.
   std::ptrdiff_t Read(char* buffer, std::size_t size);
   bool WriteAll(std::string_view bytes);
+  // Ends the file where the writes reached: what lay beyond is dropped.
+  bool EndHere();
   // Returns once what was written is on the disk.
   bool WriteThrough();
   // Starts writing what was written so far through to the disk on a thread of its own, unless
@@ -88,6 +90,8 @@ public:
   TSystemError LastError() const { return Error; }
 
 private:
+  friend class TFileReplacement; // gives the temporary file the replaced file's owner and attributes
+
   // A write-through running beside the writes.
   struct TWriteBehind {
     std::thread Thread;
@@ -119,52 +123,89 @@ bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError
 // The size of the file at path, links followed; 0 when it cannot be had.
 std::uint64_t FileSizeOrZero(const std::string& path);
 
-// A file written under a temporary name in its target's folder, which then takes the target's
-// place in one step: readers, and a program killed part-way, see the old file or the new one,
-// never a part. Dropped without Commit, the temporary file is removed and the target stays as
-// it was. A new target gets the usual mode. On Linux a replaced file keeps its mode, and when
-// the target is a symbolic link, the file it points to is replaced and the link stays; on
-// Windows a replaced file keeps its attributes and security (ReplaceFileW). A target that is a
-// device or a pipe (/dev/null) has no contents to keep and is written directly; so is an open
-// descriptor (NamesOpenDescriptor), through a copy of it.
+// A file written under a temporary name, which then takes the target's place: readers, and a
+// program killed part-way, see the old file or the new one, never a part. Dropped without
+// Commit, the temporary file is removed and the target stays as it was. When the target is a
+// symbolic link, the file it points to is written (created, when the link dangles) and the
+// link stays. A target that is a device or a pipe (/dev/null) is written directly; so is an
+// open descriptor (NamesOpenDescriptor), through a copy of it.
+// The temporary file is renamed over the target only when the rename keeps all the target has:
+// on Linux its owner, group, mode, ACLs and extended attributes, which the temporary file is
+// given first; on Windows its attributes and security (ReplaceFileW). Otherwise (another
+// owner, a second hard link, a folder that takes no new file, a refused rename) the complete
+// new content is copied over the target in place and written through; the temporary file then
+// lies beside the target, or in the user's cache folder when the target's folder takes no
+// file. Should that copy fail part-way, the temporary file is kept and KeptFile names it.
 class TFileReplacement {
 public:
+  // What failed, for the message.
+  enum class TStep {
+    Create,     // the temporary file cannot be made (FailedFolder says where), or the target is a folder
+    Write,      // the existing target may not be written, or writing the temporary file failed
+    Rename,     // putting the temporary file in the target's place
+    CopyInPlace // copying the new content over the target
+  };
+
   TFileReplacement() = default;
   ~TFileReplacement();
   TFileReplacement(const TFileReplacement&) = delete;
   TFileReplacement& operator=(const TFileReplacement&) = delete;
 
-  // Creates the temporary file; fails when the target's folder takes no new file, or when the
-  // target exists and may not be written.
+  // Creates the temporary file; fails when the target may not be written, or is new and its
+  // folder takes no new file.
   bool Begin(const std::string& path);
   bool Write(std::string_view bytes);
-  // Writes the file through to the disk and puts it in the target's place.
+  // Writes the file through to the disk and puts it in the target's place; returns once the
+  // new content, and where it lies, are on the disk.
   bool Commit();
   // Removes the temporary file; the target stays as it was.
   void Discard();
 
   TSystemError LastError() const { return Error; }
+  TStep FailedStep() const { return Step; }
+  // The folder that took no new file, when that is what failed; else empty.
+  const std::string& FailedFolder() const { return RefusingFolder; }
+  // The temporary file left with the whole new content when the target may hold part of it or
+  // none (a failed copy in place; on Windows, a replacement that removed the target); else empty.
+  const std::string& KeptFile() const { return Kept; }
 
 private:
   bool Fail();
   // Creates the temporary file in folder under a name no file has; false, with Error set, when
   // the folder takes none.
   bool CreateTemporaryIn(const std::string& folder);
+  // Creates the temporary file beside the target, or, for an existing target whose folder takes
+  // no new file, in the user's cache folder (the target is then written in place).
+  bool CreateTemporaryFor(bool targetExists);
+  // Gives the temporary file what the target has that a rename must keep; false when it cannot.
+  bool TakeOverAttributes();
+  // Copies the complete temporary file over the target; on failure the temporary file is kept.
+  bool CopyOverTarget();
   // The temporary file is gone or has taken the target's place.
   void ForgetTemporary();
 
   TFile File;
-  std::string Target;    // the file replaced: a link's target, else the path itself
+  std::string Target;    // the file replaced: a link's final target, else the path itself
   std::string Temporary; // empty when the target is written directly
-  std::int32_t Mode = -1; // the replaced file's, or -1 for a new file
+  bool Exists = false;   // the target existed when the replacement began
+  bool InPlace = false;  // the target is written over, not renamed over
+  std::uint32_t Attributes = 0; // the replaced file's (Windows)
   int CleanupSlot = -1;
   std::uint64_t WrittenSinceWriteBehind = 0;
   TSystemError Error = 0;
+  TStep Step = TStep::Create;
+  std::string RefusingFolder;
+  std::string Kept;
 };
 
-// Replaces the contents of the file at path with contents in one step, as TFileReplacement
-// does. Returns false, and leaves no temporary file behind, on any failure.
-bool ReplaceFileContents(const std::string& path, std::string_view contents);
+// The file that writing to path creates or changes: a symbolic link's final target, however
+// many links lead there and whether or not it exists yet, else path itself. False, with error
+// set, for a link that loops.
+bool FollowLinks(const std::string& path, std::string& target, TSystemError& error);
+
+// Replaces the contents of the file at path with contents, as TFileReplacement does; on failure
+// replacement tells what failed.
+bool ReplaceFileContents(const std::string& path, std::string_view contents, TFileReplacement& replacement);
 
 // From now on, an interruption (Ctrl+C, SIGTERM, a closed pipe) first removes the temporary
 // files of the replacements under way, then ends the program as it would have ended. Signals

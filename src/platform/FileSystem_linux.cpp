@@ -5,10 +5,12 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
+#include <algorithm>
 #include <system_error>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Paths.h"
 #include "TemporaryFiles.h"
@@ -34,12 +36,69 @@ bool WriteAllTo(int descriptor, std::string_view bytes) {
   return true;
 }
 
-// The file that writing to path changes: a symbolic link's final target, else path itself.
-std::string WrittenFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  return error ? path : target.string();
+// The names of the extended attributes of a file (ACLs among them), with their values.
+using TAttributes = std::vector<std::pair<std::string, std::string>>;
+
+// Reads the attributes of the open file; a file system without them has none.
+bool ReadAttributes(int descriptor, TAttributes& attributes) {
+  attributes.clear();
+  std::string names;
+  for (;;) {
+    const ssize_t size = ::flistxattr(descriptor, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::flistxattr(descriptor, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return false; // ERANGE: the list grew meanwhile
+  }
+  for (std::size_t start = 0; start < names.size();) {
+    const std::string name = names.c_str() + start;
+    start += name.size() + 1;
+    std::string value;
+    for (;;) {
+      const ssize_t size = ::fgetxattr(descriptor, name.c_str(), nullptr, 0);
+      if (size < 0) return false;
+      value.resize(static_cast<std::size_t>(size));
+      const ssize_t got = ::fgetxattr(descriptor, name.c_str(), value.data(), value.size());
+      if (got >= 0) {
+        value.resize(static_cast<std::size_t>(got));
+        break;
+      }
+      if (errno != ERANGE) return false;
+    }
+    attributes.emplace_back(name, std::move(value));
+  }
+  return true;
+}
+
+// Makes the attributes of the open file those given: a folder's default ACL, for one, gives a
+// new file an ACL the replaced file may not have had.
+bool SetAttributes(int descriptor, const TAttributes& wanted) {
+  TAttributes present;
+  if (!ReadAttributes(descriptor, present)) return false;
+  for (const auto& [name, value] : present)
+    if (std::none_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == name; }) &&
+        ::fremovexattr(descriptor, name.c_str()) != 0)
+      return false;
+  for (const auto& [name, value] : wanted)
+    if (::fsetxattr(descriptor, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+  return true;
+}
+
+// Writes a folder's entries through to the disk, so that a rename in it outlasts a power cut.
+bool WriteFolderThrough(const std::string& folder) {
+  const int descriptor =
+      RetryOnSignal([&] { return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (descriptor < 0) return false;
+  // Some file systems flush no folders, and say so.
+  const bool flushed = RetryOnSignal([&] { return ::fsync(descriptor); }) == 0 || errno == EINVAL;
+  const TSystemError error = errno;
+  ::close(descriptor);
+  errno = error;
+  return flushed;
 }
 
 // The descriptor of this process that path names (see NamesOpenDescriptor), or -1.
@@ -252,6 +311,13 @@ bool TFile::FinishWriteBehind() {
   return false;
 }
 
+bool TFile::EndHere() {
+  const off_t end = ::lseek(Descriptor(Handle), 0, SEEK_CUR);
+  if (end >= 0 && RetryOnSignal([&] { return ::ftruncate(Descriptor(Handle), end); }) == 0) return true;
+  Error = errno;
+  return false;
+}
+
 bool TFile::Close() {
   FinishWriteBehind();
   const int descriptor = Descriptor(Handle);
@@ -279,42 +345,92 @@ std::uint64_t FileSizeOrZero(const std::string& path) {
 
 bool IsAlreadyExistsError(TSystemError error) { return error == EEXIST; }
 
+bool FollowLinks(const std::string& path, std::string& target, TSystemError& error) {
+  target = path;
+  // The kernel's own limit on links followed in one path.
+  for (int followed = 0; followed <= 40; ++followed) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t size = ::readlink(target.c_str(), link.data(), link.size());
+    if (size < 0) return true; // gone meanwhile: written as named
+    link.resize(static_cast<std::size_t>(size));
+    // A relative target is relative to the link's folder, as the system reads it.
+    target = link.starts_with('/') ? link : target.substr(0, FileNameStart(target)) + link;
+  }
+  error = ELOOP;
+  return false;
+}
+
 bool TFileReplacement::Begin(const std::string& path) {
+  Step = TStep::Create;
+  RefusingFolder.clear();
+  Kept.clear();
+  InPlace = false;
   // Opened again, the descriptor's file would be emptied, or written from its start.
   if (NamesOpenDescriptor(path)) return File.OpenNamedDescriptor(path) || Fail();
-  Target = WrittenFile(path);
+  if (!FollowLinks(path, Target, Error)) return false;
   struct stat existing {};
-  if (::stat(Target.c_str(), &existing) == 0) {
+  Exists = ::stat(Target.c_str(), &existing) == 0;
+  if (!Exists && errno != ENOENT) {
+    Error = errno;
+    return false;
+  }
+  if (Exists) {
     if (S_ISDIR(existing.st_mode)) {
       Error = EISDIR;
       return false;
     }
     if (!S_ISREG(existing.st_mode)) return File.OpenForWriting(Target) || Fail();
-    if (::access(Target.c_str(), W_OK) != 0) {
-      Error = errno;
+    // Whether the file can be written is known by opening it, as the copy in place would.
+    TFile probe;
+    if (!probe.OpenForWriting(Target)) {
+      Step = TStep::Write;
+      Error = probe.LastError();
       return false;
     }
-    Mode = static_cast<std::int32_t>(existing.st_mode & 07777);
+    // A rename would part the names of a file with several.
+    InPlace = existing.st_nlink != 1;
   }
-  if (!CreateTemporaryIn(Target.substr(0, FileNameStart(Target)))) return false;
-  if (Mode >= 0 && ::chmod(Temporary.c_str(), static_cast<mode_t>(Mode)) != 0) {
-    Error = errno;
-    Discard();
-    return false;
-  }
+  if (!CreateTemporaryFor(Exists)) return false;
+  if (Exists && !InPlace && !TakeOverAttributes()) InPlace = true;
   return true;
+}
+
+bool TFileReplacement::TakeOverAttributes() {
+  TFile target;
+  struct stat existing {};
+  TAttributes attributes;
+  if (!target.OpenForReading(Target) || ::fstat(Descriptor(target.Handle), &existing) != 0 ||
+      !ReadAttributes(Descriptor(target.Handle), attributes))
+    return false;
+  // The owner first: changing it drops the set-user-ID and set-group-ID bits.
+  const int descriptor = Descriptor(File.Handle);
+  return ::fchown(descriptor, existing.st_uid, existing.st_gid) == 0 && SetAttributes(descriptor, attributes) &&
+         ::fchmod(descriptor, existing.st_mode & 07777) == 0;
 }
 
 bool TFileReplacement::Commit() {
   if (Temporary.empty()) return File.Close() || Fail();
+  Step = TStep::Write;
   if (!File.WriteThrough() || !File.Close()) return Fail();
-  if (::rename(Temporary.c_str(), Target.c_str()) != 0) {
+  if (!InPlace) {
+    Step = TStep::Rename;
+    if (::rename(Temporary.c_str(), Target.c_str()) == 0) {
+      ForgetTemporary();
+      if (WriteFolderThrough(Target.substr(0, FileNameStart(Target)))) return true;
+      Error = errno;
+      return false;
+    }
     Error = errno;
-    Discard();
-    return false;
+    // A file the rename may not replace (another's, in a folder with the sticky bit; a file
+    // mounted on its own) can still be written.
+    if (!Exists) {
+      Discard();
+      return false;
+    }
   }
-  ForgetTemporary();
-  return true;
+  return CopyOverTarget();
 }
 
 void RemoveTemporaryFilesOnInterrupt() {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 
+#include "FileReplacement_win.h"
 #include "FileSystem.h"
 #include "Paths.h"
 #include "TemporaryFiles.h"
@@ -33,6 +34,22 @@ TSystemError LastSystemError() { return static_cast<TSystemError>(GetLastError()
 
 // "-", the only descriptor path here (see NamesOpenDescriptor).
 HANDLE StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The path of the open file, links followed, as the wide functions take it; empty when the
+// system cannot tell.
+std::wstring FinalPath(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (size == 0) return {};
+    if (size < path.size()) {
+      path.resize(size);
+      return path;
+    }
+    path.resize(size);
+  }
+}
 
 // Whether the drive of path ("Q:" in "Q:\o.csv") is there; "not found" alone would send the
 // user looking for a folder.
@@ -198,6 +215,12 @@ bool TFile::WriteThrough() {
   return false;
 }
 
+bool TFile::EndHere() {
+  if (SetEndOfFile(AsHandle(Handle))) return true;
+  Error = LastSystemError();
+  return false;
+}
+
 bool TFile::Close() {
   const HANDLE file = AsHandle(Handle);
   Handle = Closed;
@@ -242,47 +265,100 @@ std::uint64_t FileSizeOrZero(const std::string& path) {
 
 bool IsAlreadyExistsError(TSystemError error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
+decltype(&ReplaceFileW) ReplaceFileCall = ReplaceFileW;
+
+bool FollowLinks(const std::string& path, std::string& target, TSystemError& error) {
+  target = path;
+  // Opened without access, a link is followed to the file it leads to; Wine shows no link as
+  // one, so every existing file is asked where it lies.
+  const HANDLE file = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (GetLastError() != ERROR_CANT_RESOLVE_FILENAME) return true; // nothing there yet, or not to be asked
+    error = ERROR_CANT_RESOLVE_FILENAME;
+    return false;
+  }
+  std::wstring final = FinalPath(file);
+  CloseHandle(file);
+  if (final.starts_with(L"\\\\?\\UNC\\")) final.replace(0, 8, L"\\\\");
+  else if (final.starts_with(L"\\\\?\\")) final.erase(0, 4);
+  if (!final.empty()) target = WideToNative(final);
+  return true;
+}
+
 bool TFileReplacement::Begin(const std::string& path) {
+  Step = TStep::Create;
+  RefusingFolder.clear();
+  Kept.clear();
+  InPlace = false;
   if (NamesOpenDescriptor(path)) return File.OpenNamedDescriptor(path) || Fail();
   Target = path;
   if (IsDevice(path)) return File.OpenForWriting(path) || Fail();
-  const std::wstring target = WidePath(path);
+  if (!FollowLinks(path, Target, Error)) return false;
+  const std::wstring target = WidePath(Target);
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+  Exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (Exists) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      Error = ERROR_ACCESS_DENIED;
+      return false;
+    }
+    Step = TStep::Write;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
       Error = ERROR_ACCESS_DENIED;
       return false;
     }
     // A file that another program holds open against writers, as Excel does, could not be
-    // replaced at the end: it is refused now, before the work.
-    const HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE | DELETE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    // replaced at the end: it is refused now, before the work. One that may be written but not
+    // deleted is written in place.
+    HANDLE probe = INVALID_HANDLE_VALUE;
+    for (const DWORD access : {DWORD{GENERIC_WRITE | DELETE}, DWORD{GENERIC_WRITE}}) {
+      probe = CreateFileW(target.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (probe != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
+      InPlace = true;
+    }
     if (probe == INVALID_HANDLE_VALUE) {
       Error = LastSystemError();
       return false;
     }
+    // A replacement would part the names of a file with several.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(probe, &information) || information.nNumberOfLinks != 1) InPlace = true;
     CloseHandle(probe);
-    Mode = static_cast<std::int32_t>(attributes);
+    Attributes = attributes;
+    Step = TStep::Create;
   }
-  if (!CreateTemporaryIn(path.substr(0, FileNameStart(path)))) {
-    if (IsMissingFileError(Error) && !DriveExists(path)) Error = ERROR_INVALID_DRIVE;
+  if (!CreateTemporaryFor(Exists)) {
+    if (IsMissingFileError(Error) && !DriveExists(Target)) Error = ERROR_INVALID_DRIVE;
     return false;
   }
   return true;
 }
 
+bool TFileReplacement::TakeOverAttributes() {
+  // ReplaceFileW keeps the replaced file's attributes too, but not every implementation does.
+  return SetFileAttributesW(WidePath(Temporary).c_str(), Attributes);
+}
+
 bool TFileReplacement::Commit() {
   if (Temporary.empty()) return File.Close() || Fail();
+  Step = TStep::Write;
   if (!File.WriteThrough() || !File.Close()) return Fail();
+  if (InPlace) return CopyOverTarget();
+  Step = TStep::Rename;
+  if (Exists) TakeOverAttributes();
   const std::wstring temporary = WidePath(Temporary), target = WidePath(Target);
-  // ReplaceFileW keeps the replaced file's security, and its attributes, which are also set
-  // here because not every implementation keeps them; a new file only moves.
-  if (Mode >= 0) SetFileAttributesW(temporary.c_str(), static_cast<DWORD>(Mode));
+  // The replaced file goes under this name first, so that it is known where to find it should
+  // the replacement stop half-way.
+  const std::wstring backup = WidePath(TemporaryName(Target.substr(0, FileNameStart(Target))));
+  // ReplaceFileW keeps the replaced file's security and attributes; a new file only moves, and
+  // so does one deleted since the start.
   const auto replace = [&] {
-    return Mode >= 0 ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
-                     : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return Exists && PathExists(target)
+               ? ReplaceFileCall(target.c_str(), temporary.c_str(), backup.c_str(),
+                                 REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
+               : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   };
   // The target may be open for a moment (a virus scanner, another program replacing it): such
   // a refusal passes, a lasting one is the error.
@@ -296,9 +372,26 @@ bool TFileReplacement::Commit() {
   }
   if (!replaced) {
     Error = LastSystemError();
-    Discard();
+    // What the failure left is looked at, not guessed from its code: the old file may be gone,
+    // or under the backup name, while the new one waits under its own.
+    const bool targetThere = PathExists(target), temporaryThere = PathExists(temporary);
+    if (!targetThere && temporaryThere)
+      replaced = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    else if (targetThere && !temporaryThere)
+      replaced = true; // the new file took its place before the failure
+  }
+  if (!replaced) {
+    if (!PathExists(target) && PathExists(backup)) MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    // The new content is never dropped while no file stands in the target's place.
+    if (!Exists || PathExists(target)) {
+      Discard();
+    } else {
+      if (PathExists(temporary)) Kept = Temporary;
+      ForgetTemporary();
+    }
     return false;
   }
+  if (PathExists(backup)) DeleteFileW(backup.c_str());
   ForgetTemporary();
   return true;
 }

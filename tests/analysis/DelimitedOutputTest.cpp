@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
 
 #include "BrelmErrors.h"
 #include "FileSystem.h"
@@ -20,6 +24,7 @@ namespace {
 
 constexpr std::string_view CannotCreate = " を作成できません";
 constexpr std::string_view CannotWrite = " に書き込めません";
+constexpr std::string_view CannotReplace = " を置き換えられません";
 
 TEST(ColumnCatalogue, HoldsTheTwelveColumnsInTheirFixedOrder) {
   EXPECT_EQ(ColumnNames(), std::vector<std::string>(std::begin(fx::Columns), std::end(fx::Columns)));
@@ -274,5 +279,54 @@ TEST_F(OutputFile, WriteFailureRaisesInOutError) {
     }
   }
 }
+
+TEST_F(OutputFile, FailedRenameIsNamedAsSuch) {
+  const std::string path = Dir / "out.csv";
+  TOutputFile file(path);
+  file.WriteLine("1");
+  // Something else takes the name meanwhile.
+  std::filesystem::create_directory(fx::PathOf(path));
+  try {
+    file.Close();
+    ADD_FAILURE() << "no input-output error";
+  } catch (const EInOutError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.substr(0, path.size() + CannotReplace.size()), path + std::string(CannotReplace)) << message;
+  }
+  EXPECT_EQ(fx::NamesIn(Dir.Native()), std::vector<std::string>{"out.csv"});
+}
+
+#ifndef _WIN32
+TEST_F(OutputFile, CopyOverTheFileThatFillsTheDiskNamesWhereTheNewLinesAre) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string small = Dir / "small";
+  std::filesystem::create_directory(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  // A second name makes the output be written over in place; the new lines fit once beside it.
+  const std::string path = small + "/out.csv";
+  fx::WriteBytes(path, std::string(100000, 'o'));
+  std::filesystem::create_hard_link(path, small + "/other.csv");
+  std::string message;
+  {
+    TOutputFile file(path);
+    file.WriteLines(std::string(600000, 'n'));
+    try {
+      file.Close();
+    } catch (const EInOutError& error) {
+      message = error.what();
+    }
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : fx::NamesIn(small))
+    if (name.starts_with(".brelm-unlock-")) kept.push_back(small + "/" + name);
+  const std::string keptContent = kept.size() == 1 ? fx::ReadBytes(kept[0]) : "";
+  ::umount(small.c_str());
+  ASSERT_EQ(kept.size(), 1u) << message;
+  EXPECT_EQ(keptContent, std::string(600000, 'n'));
+  EXPECT_EQ(message, path + std::string(CannotWrite) + ": " + std::strerror(ENOSPC) + "。新しい内容は " +
+                         kept[0] + " に残してあります");
+}
+#endif
 
 } // namespace

@@ -559,6 +559,28 @@ TEST_F(CliTest, OutputsThroughOneDescriptorAreRefused) {
   }
 }
 
+// A report whose folder takes no new file names the folder; root may write anywhere, so the
+// run is made as user "nobody".
+TEST_F(CliTest, ReportInAFolderThatTakesNoNewFileNamesTheFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "setting up the folder for user nobody needs root";
+  WriteFile(Results / "rep_1.html", ResultFile);
+  const fs::path locked = Scratch / "locked";
+  fs::create_directory(locked);
+  for (const fs::path& path : {Scratch, Results, Results / "rep_1.html"})
+    fs::permissions(path, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(Scratch, fs::perms::others_write, fs::perm_options::add);
+  const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + std::string(BRELM_CLI_PATH) + " --quiet --report " +
+                              (locked / "r.html").string() + " " + Results.string() + " " + Output.string() + " 2>&1";
+  std::string said;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, got);
+    if (::pclose(pipe) == -1 || said.find("setpriv") != std::string::npos) GTEST_SKIP() << "cannot run as nobody: " << said;
+  }
+  EXPECT_NE(said.find(locked.string() + "/: " + std::strerror(EACCES)), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_empty(locked));
+}
+
 TEST_F(CliTest, OutputsThatWouldOverwriteOrFeedTheResultFilesAreUsageErrors) {
   WriteFile(Results / "rep_1.html", ResultFile);
   const std::string result = (Results / "rep_1.html").string(), output = Output.string();
@@ -585,6 +607,44 @@ TEST_F(CliTest, OutputsThatWouldOverwriteOrFeedTheResultFilesAreUsageErrors) {
     EXPECT_FALSE(fs::exists(Output));
     EXPECT_EQ(std::distance(fs::directory_iterator(Results), fs::directory_iterator()), 1);
   }
+}
+
+TEST_F(CliTest, OutputsThatMeetThroughALinkNotYetLeadingAnywhereAreRefused) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string report, output; // names in the scratch folder
+  };
+  const Case cases[] = {
+      {"the report links to the output", {{"r.html", "out.csv"}}, "r.html", "out.csv"},
+      {"the output links to the report", {{"out.csv", "r.html"}}, "r.html", "out.csv"},
+      {"through two links", {{"r.html", "middle.html"}, {"middle.html", "out.csv"}}, "r.html", "out.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"r.html", "middle.html", "out.csv"}) fs::remove(Scratch / name);
+    for (const auto& [link, target] : c.links) fs::create_symlink(target, Scratch / link);
+    const TCliResult run = Run({"--report", (Scratch / c.report).string(), Results.string(), (Scratch / c.output).string()});
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    EXPECT_NE(run.Err.find((Scratch / c.links[0].first).string()), std::string::npos) << run.Err;
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(Scratch / link));
+      EXPECT_FALSE(fs::exists(Scratch / link)) << "nothing is written through " << link;
+    }
+  }
+}
+
+TEST_F(CliTest, OutputThatIsALoopingLinkFailsAndStays) {
+  WriteFile(Results / "rep_1.html", ResultFile);
+  fs::create_symlink(Output.filename(), Output);
+  const TCliResult run = Run({Results.string(), Output.string()});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find(Output.string() + " \xE3\x82\x92"), std::string::npos) << run.Err; // "... を"
+  EXPECT_NE(run.Err.find(std::strerror(ELOOP)), std::string::npos) << run.Err;
+  EXPECT_TRUE(fs::is_symlink(Output));
+  for (const fs::directory_entry& entry : fs::directory_iterator(Scratch))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".brelm-unlock-")) << entry.path();
 }
 
 TEST_F(CliTest, UsageErrorsNameTheirRealCause) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,7 +12,9 @@
 
 #include "../analysis/ResultFileFixtures.h"
 #include "BrelmErrors.h"
+#include "FileSystem.h"
 #include "IniFileCases.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -119,16 +122,23 @@ TEST(IniFileTest, WritesChangeTheFileOnlyAtTheUpdate) {
   EXPECT_EQ(fx::ReadBytes(path), "[BASIC]\r\nDIR=b\r\nPAUSE=1\r\n");
 }
 
-TEST(IniFileTest, WriteFailureNamesTheFile) {
+TEST(IniFileTest, WriteFailureNamesTheFileAndTheSystemsReason) {
   fx::TTempDir dir;
   struct TCase {
     const char* Name;
     std::string Path;
+    std::string Verb;
+    TSystemError Reason;
   };
   std::filesystem::create_directory(dir / "folder.Ini");
+#ifdef _WIN32
+  const TSystemError folderInThePlace = 5; // ERROR_ACCESS_DENIED
+#else
+  const TSystemError folderInThePlace = EISDIR;
+#endif
   const TCase cases[] = {
-      {"folder missing", dir / "missing/tool.Ini"},
-      {"a folder in the file's place", dir / "folder.Ini"},
+      {"folder missing", dir / "missing/tool.Ini", " を作成できません", MissingFolderError},
+      {"a folder in the file's place", dir / "folder.Ini", CannotWriteTail, folderInThePlace},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -138,7 +148,7 @@ TEST(IniFileTest, WriteFailureNamesTheFile) {
       ini.UpdateFile();
       ADD_FAILURE() << "no error raised";
     } catch (const EInOutError& error) {
-      EXPECT_EQ(std::string(error.what()), c.Path + CannotWriteTail);
+      EXPECT_EQ(std::string(error.what()), c.Path + c.Verb + ": " + NativeToUtf8(SystemErrorText(c.Reason)));
       EXPECT_EQ(error.FileName(), c.Path);
     }
   }

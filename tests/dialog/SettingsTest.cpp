@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <cerrno>
 #include <memory>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "DebugUnit.h"
 #include "DialogTestFixtures.h"
+#include "FileSystem.h"
 #include "IniFile.h"
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
@@ -292,7 +294,9 @@ void SettingsTest::unwritableFile() {
   QCOMPARE(Answers.Boxes.size(), std::size_t{1});
   QCOMPARE(Answers.Boxes[0].Icon, QMessageBox::Critical);
   QCOMPARE(Answers.Boxes[0].Title, ApplicationTitle());
-  QCOMPARE(Answers.Boxes[0].Text, QString::fromStdString(IniFileName) + u" に書き込めません"_s);
+  // With the system's reason.
+  QCOMPARE(Answers.Boxes[0].Text, QString::fromStdString(IniFileName) + u" に書き込めません: "_s +
+                                      QString::fromStdString(NativeToUtf8(SystemErrorText(EISDIR))));
   QVERIFY(!form->isVisible());
 }
 

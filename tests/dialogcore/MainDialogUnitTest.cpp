@@ -3,6 +3,7 @@
 // loaded at creation and saved at closing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #ifndef _WIN32
@@ -12,6 +13,7 @@
 #include "../analysis/ResultFileFixtures.h"
 #include "../platform/EnvironmentValue.h"
 #include "../platform/RecordingDesktop.h"
+#include "FileSystem.h"
 #include "IniFile.h"
 #include "MainDialogUnit.h"
 #include "Morvik_Function_Unit.h"
@@ -25,6 +27,12 @@ constexpr std::string_view Caption = "Brelm用開錠情報収集ダイアログ"
 constexpr std::string_view Finished = "解析が終了しました。";
 constexpr std::string_view LineTail = " 行目";
 constexpr std::string_view CannotWrite = " に書き込めません";
+// The system's codes for a file that may not be written, and for a folder read as a file.
+#ifdef _WIN32
+constexpr TSystemError AccessDenied = 5, FolderReadAsFile = 5;
+#else
+constexpr TSystemError AccessDenied = EACCES, FolderReadAsFile = EISDIR;
+#endif
 constexpr std::string_view Disarmed = "\x89\xF0\x8F\x9C"; // 解除
 
 enum class TBox { Error, Completion };
@@ -404,7 +412,8 @@ TEST_F(MainDialog, ReadOnlySettingsFileIsKeptAndNamedInTheBox) {
   fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
   ASSERT_EQ(View.Messages.size(), 1u);
   EXPECT_EQ(View.Messages[0].Box, TBox::Error);
-  EXPECT_EQ(View.Messages[0].Text, NativeToCp932(IniFileName) + std::string(CannotWrite));
+  EXPECT_EQ(View.Messages[0].Text,
+            NativeToUtf8(IniFileName) + std::string(CannotWrite) + ": " + NativeToUtf8(SystemErrorText(AccessDenied)));
   EXPECT_EQ(fx::ReadBytes(IniFileName), "[BASIC]\r\nOUT_DATE=1\r\n");
 }
 
@@ -415,7 +424,8 @@ TEST_F(MainDialog, SettingsThatCannotBeWritten) {
   ASSERT_EQ(View.Messages.size(), 1u);
   EXPECT_EQ(View.Messages[0].Box, TBox::Error);
   EXPECT_EQ(View.Messages[0].Title, Caption);
-  EXPECT_EQ(View.Messages[0].Text, NativeToUtf8(IniFileName) + std::string(CannotWrite));
+  EXPECT_EQ(View.Messages[0].Text,
+            NativeToUtf8(IniFileName) + std::string(CannotWrite) + ": " + NativeToUtf8(SystemErrorText(FolderReadAsFile)));
 }
 
 } // namespace
