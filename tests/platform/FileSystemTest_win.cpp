@@ -93,10 +93,13 @@ TEST(FileSystemTest, AFileReachedThroughTheDeviceSpaceIsReplacedWhole) {
   for (const std::string& spelt : {"\\\\.\\" + path, "//./" + slashed}) {
     SCOPED_TRACE(spelt);
     fx::WriteBytes(path, "a much longer old text, whose tail must not stay\r\n");
-    ASSERT_TRUE(ReplaceFileContents(spelt, "new\r\n"));
+    TFileReplacement replacement;
+    ASSERT_TRUE(ReplaceFileContents(spelt, "new\r\n", replacement));
     EXPECT_EQ(fx::ReadBytes(path), "new\r\n");
     EXPECT_EQ(fx::NamesIn(dir.Native()), std::vector<std::string>{"long.csv"});
   }
+}
+
 // The ways a replacement can stop half-way, as the system documents them.
 BOOL WINAPI RemovesTheTargetAndFails(LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
   DeleteFileW(replaced);
