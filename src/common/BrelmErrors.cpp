@@ -29,12 +29,12 @@ std::string InOutMessage(EInOutError::TOperation operation, std::string_view fil
 
 std::string ReplacementMessage(std::string_view fileName, const TFileReplacement& failed) {
   using enum TFileReplacement::TStep;
-  std::string message = NativeToUtf8(fileName);
+  std::string message = PathToUtf8(fileName);
   switch (failed.FailedStep()) {
   case Create:
     message += Cp932ToUtf8(cp932::CannotCreate) + ": ";
     if (!failed.FailedFolder().empty())
-      message += Cp932ToUtf8(cp932::FolderListName) + " " + NativeToUtf8(failed.FailedFolder()) + ": ";
+      message += Cp932ToUtf8(cp932::FolderListName) + " " + PathToUtf8(failed.FailedFolder()) + ": ";
     break;
   case Write:
   case CopyInPlace: message += Cp932ToUtf8(cp932::CannotWrite) + ": "; break;
@@ -42,7 +42,7 @@ std::string ReplacementMessage(std::string_view fileName, const TFileReplacement
   }
   message += NativeToUtf8(SystemErrorText(failed.LastError()));
   if (!failed.KeptFile().empty())
-    message += Cp932ToUtf8(cp932::NewContentKeptHead) + NativeToUtf8(failed.KeptFile()) +
+    message += Cp932ToUtf8(cp932::NewContentKeptHead) + PathToUtf8(failed.KeptFile()) +
                Cp932ToUtf8(cp932::NewContentKeptTail);
   return message;
 }

@@ -102,6 +102,28 @@ protected:
     return Dir / name;
   }
 
+  // What the run does as user "nobody", in a child process: root passes every permission check.
+  enum TNobodyRun : int { Raised = 0, NotRaised = 1, WrongError = 2, StillPrivileged = 4, Lost = 5 };
+  // Raised when the run raises EInOutError for file with the system's "permission denied".
+  TNobodyRun RunAsNobody(const std::string& file) const {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(StillPrivileged);
+      try {
+        TQuietProgress progress;
+        RunAnalysis(Options, progress);
+        ::_exit(NotRaised);
+      } catch (const EInOutError& error) {
+        const bool named =
+            error.FileName() == file && std::string(error.what()).find(std::strerror(EACCES)) != std::string::npos;
+        ::_exit(named ? Raised : WrongError);
+      }
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return Lost;
+    return static_cast<TNobodyRun>(WEXITSTATUS(status));
+  }
+
   fx::TTempDir Dir;
   fx::TTempDir Out;
   TAnalysisOptions Options;
@@ -262,28 +284,10 @@ TEST_F(FaultTest, FolderThatCannotBeListedFailsTheRunAndKeepsTheOldOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(::chmod(Dir.Path().c_str(), c.mode), 0);
-    // Root lists any folder, so the run is made as user "nobody" in a child process.
-    enum : int { Raised = 0, NotRaised = 1, WrongError = 2, StillPrivileged = 4 };
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(StillPrivileged);
-      try {
-        TQuietProgress progress;
-        RunAnalysis(Options, progress);
-        ::_exit(NotRaised);
-      } catch (const EInOutError& error) {
-        const bool named = error.FileName() == Options.ResultDir &&
-                           std::string(error.what()).find(std::strerror(EACCES)) != std::string::npos;
-        ::_exit(named ? Raised : WrongError);
-      }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const TNobodyRun run = RunAsNobody(Options.ResultDir);
     ::chmod(Dir.Path().c_str(), 0700);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
-    EXPECT_EQ(WEXITSTATUS(status), Raised);
+    if (run == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
+    EXPECT_EQ(run, Raised);
     EXPECT_EQ(fx::ReadBytes(Options.OutputFile), "old\r\n");
     EXPECT_EQ(fx::NamesIn(Out.Native()), std::vector<std::string>{"out.csv"});
   }
@@ -296,27 +300,10 @@ TEST_F(FaultTest, ResultFileInAFolderThatCanBeListedButNotSearchedFailsTheRun) {
   ::chmod(Options.OutputFile.c_str(), 0666);
   // Others may read the names but reach no file through them.
   ASSERT_EQ(::chmod(Dir.Path().c_str(), 0744), 0);
-  enum : int { Raised = 0, NotRaised = 1, WrongError = 2, StillPrivileged = 4 };
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(StillPrivileged);
-    try {
-      TQuietProgress progress;
-      RunAnalysis(Options, progress);
-      ::_exit(NotRaised);
-    } catch (const EInOutError& error) {
-      const bool named =
-          error.FileName() == path && std::string(error.what()).find(std::strerror(EACCES)) != std::string::npos;
-      ::_exit(named ? Raised : WrongError);
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const TNobodyRun run = RunAsNobody(path);
   ::chmod(Dir.Path().c_str(), 0700);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
-  EXPECT_EQ(WEXITSTATUS(status), Raised);
+  if (run == StillPrivileged) GTEST_SKIP() << "running as root and cannot change to user nobody";
+  EXPECT_EQ(run, Raised);
   EXPECT_EQ(fx::ReadBytes(Options.OutputFile), "old\r\n");
 }
 
