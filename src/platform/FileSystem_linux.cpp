@@ -80,10 +80,12 @@ bool ReadAttributes(int descriptor, TAttributes& attributes) {
 bool SetAttributes(int descriptor, const TAttributes& wanted) {
   TAttributes present;
   if (!ReadAttributes(descriptor, present)) return false;
-  for (const auto& [name, value] : present)
+  for (const auto& attribute : present) {
+    const std::string& name = attribute.first;
     if (std::none_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == name; }) &&
         ::fremovexattr(descriptor, name.c_str()) != 0)
       return false;
+  }
   for (const auto& [name, value] : wanted)
     if (::fsetxattr(descriptor, name.c_str(), value.data(), value.size(), 0) != 0) return false;
   return true;
