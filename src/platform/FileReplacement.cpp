@@ -1,4 +1,4 @@
-// What TFileReplacement does alike on both systems; Begin and Commit are each system's own.
+// What TFileReplacement does alike on both systems; BeginFile and Commit are each system's own.
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -60,6 +60,16 @@ void RemoveArmedTemporaries(void (*remove)(const char* path)) {
 }
 
 TFileReplacement::~TFileReplacement() { Discard(); }
+
+bool TFileReplacement::Begin(const std::string& path) {
+  Step = TStep::Create;
+  RefusingFolder.clear();
+  Kept.clear();
+  InPlace = false;
+  // Opened again, the descriptor's file would be emptied, or written from its start.
+  if (NamesOpenDescriptor(path)) return File.OpenNamedDescriptor(path) || Fail();
+  return BeginFile(path);
+}
 
 bool TFileReplacement::Fail() {
   Error = File.LastError();

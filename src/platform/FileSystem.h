@@ -170,6 +170,8 @@ public:
   const std::string& KeptFile() const { return Kept; }
 
 private:
+  // Begin for a path that names no open descriptor: a file, a link or a device. Each system's own.
+  bool BeginFile(const std::string& path);
   bool Fail();
   // Creates the temporary file in folder under a name no file has; false, with Error set, when
   // the folder takes none.

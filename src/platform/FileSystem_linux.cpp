@@ -365,13 +365,7 @@ bool FollowLinks(const std::string& path, std::string& target, TSystemError& err
   return false;
 }
 
-bool TFileReplacement::Begin(const std::string& path) {
-  Step = TStep::Create;
-  RefusingFolder.clear();
-  Kept.clear();
-  InPlace = false;
-  // Opened again, the descriptor's file would be emptied, or written from its start.
-  if (NamesOpenDescriptor(path)) return File.OpenNamedDescriptor(path) || Fail();
+bool TFileReplacement::BeginFile(const std::string& path) {
   if (!FollowLinks(path, Target, Error)) return false;
   struct stat existing {};
   Exists = ::stat(Target.c_str(), &existing) == 0;

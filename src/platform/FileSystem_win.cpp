@@ -286,12 +286,7 @@ bool FollowLinks(const std::string& path, std::string& target, TSystemError& err
   return true;
 }
 
-bool TFileReplacement::Begin(const std::string& path) {
-  Step = TStep::Create;
-  RefusingFolder.clear();
-  Kept.clear();
-  InPlace = false;
-  if (NamesOpenDescriptor(path)) return File.OpenNamedDescriptor(path) || Fail();
+bool TFileReplacement::BeginFile(const std::string& path) {
   Target = path;
   if (IsDevice(path)) return File.OpenForWriting(path) || Fail();
   if (!FollowLinks(path, Target, Error)) return false;
