@@ -397,6 +397,7 @@ private:
 // Room left at the end of a file for its sections and footer.
 constexpr std::size_t TailBytes = 6000;
 constexpr int SmallestSparseFile = 30 * 1000;
+constexpr int SmallestManyFile = 20 * 1000, LargestManyFile = 40 * 1000;
 
 } // namespace
 
@@ -428,8 +429,11 @@ std::string GenerateResultFile(const TCorpusOptions& options, int index, TCorpus
   } else {
     // Short lines of narrative, and one to ten events, each on a line of its own, at places
     // spread over the file.
-    const int largest = static_cast<int>(std::max<std::size_t>(options.FileBytes, SmallestSparseFile));
-    const auto narrativeEnd = static_cast<std::size_t>(random.Between(SmallestSparseFile, largest)) - TailBytes;
+    const bool many = options.Shape == TCorpusShape::Many;
+    const int smallest = many ? SmallestManyFile : SmallestSparseFile;
+    const int largest =
+        many ? LargestManyFile : static_cast<int>(std::max<std::size_t>(options.FileBytes, SmallestSparseFile));
+    const auto narrativeEnd = static_cast<std::size_t>(random.Between(smallest, largest)) - TailBytes;
     std::vector<std::size_t> eventsAt(static_cast<std::size_t>(random.Between(1, 10)));
     for (std::size_t& at : eventsAt) at = static_cast<std::size_t>(random.Between(0, static_cast<int>(narrativeEnd)));
     std::sort(eventsAt.begin(), eventsAt.end());

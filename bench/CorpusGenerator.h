@@ -10,13 +10,14 @@
 
 // Dense: long lines of events between long battle lines, an event every few hundred bytes.
 // Sparse: a player's folder, mostly short lines of narrative and markup, and a few events.
-enum class TCorpusShape { Dense, Sparse };
+// Many: a collector's folder, files as sparse as a player's but all small (20 to 40 kB).
+enum class TCorpusShape { Dense, Sparse, Many };
 
 struct TCorpusOptions {
   std::uint64_t Seed = 1;
   int FileCount = 2000;
   TCorpusShape Shape = TCorpusShape::Dense;
-  std::size_t FileBytes = 500 * 1000; // dense: each file is about this long; sparse: at most
+  std::size_t FileBytes = 500 * 1000; // dense: each file is about this long; sparse: at most; many: unused
   std::size_t EventLineBytes = 0;     // dense: 0, event lines of a few kilobytes; else each about this long
 };
 

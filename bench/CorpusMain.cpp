@@ -14,9 +14,11 @@ int main(int argc, char** argv) {
   app.add_option("OUTPUT_DIR", dir, "Folder to write into (created when missing)")->required();
   app.add_option("--seed", options.Seed, "Seed of every random choice")->capture_default_str();
   app.add_option("--files", options.FileCount, "Number of files")->capture_default_str()->check(CLI::PositiveNumber);
-  app.add_option("--shape", options.Shape, "dense: lines full of events; sparse: short narrative lines, 1 to 10 events a file")
+  app.add_option("--shape", options.Shape, "dense: lines full of events; sparse: short narrative lines, 1 to 10 events a file; "
+                 "many: as sparse, files of 20 to 40 kB")
       ->transform(CLI::CheckedTransformer(std::map<std::string, TCorpusShape>{{"dense", TCorpusShape::Dense},
-                                                                             {"sparse", TCorpusShape::Sparse}}))
+                                                                             {"sparse", TCorpusShape::Sparse},
+                                                                             {"many", TCorpusShape::Many}}))
       ->default_str("dense");
   app.add_option("--file-bytes", options.FileBytes, "Approximate size of each file (sparse: the largest size)")
       ->capture_default_str();
