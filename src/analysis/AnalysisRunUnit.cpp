@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 #include <numeric>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
 #include "Processors.h"
+#include "ResultCacheUnit.h"
 #include "ScanAhead.h"
 #include "ShiftJis.h"
 #include "TextEncoding.h"
@@ -96,7 +98,16 @@ struct TScannedFile {
   // nowhere).
   std::vector<std::size_t> LineEnds;
   std::vector<std::size_t> NameEnds;
+  // The file's entry in the next cache: its stored one kept as it is, or one made anew.
+  bool FromCache = false; // the records came from the cache
+  std::string_view StoredEntry;
+  std::string NewEntry;
 };
+
+std::int64_t WallClockNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -108,6 +119,8 @@ public:
       : Options(options), Progress(progress), Output(options.OutputFile) {
     if (!Options.ReportFile.empty()) Report.emplace(Options.ReportFile);
     Statistics = Options.Statistics != nullptr ? Options.Statistics : Report ? &OwnStatistics : nullptr;
+    // Before the folder is listed: a file changed from here on is too recent to be kept.
+    if (!Options.CacheFolder.empty()) Cache.emplace(Options.CacheFolder, Options.ResultDir, WallClockNs());
   }
 
   // Gives the number of result files read.
@@ -127,6 +140,7 @@ public:
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + Cp932ToUtf8(cp932::ProgressCounter);
     const std::string analysing = Cp932ToUtf8(cp932::ProgressAnalysing);
+    std::size_t filesFromCache = 0;
     // More threads than processors would only hold more files' records at once.
     const unsigned jobs = std::min(Options.Jobs != 0 ? Options.Jobs : ~0u, UsableProcessorCount());
     TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
@@ -140,6 +154,11 @@ public:
       Progress.ShowStatus(progressText);
       if (Statistics) Statistics->AddResultFile();
       const TScannedFile& file = scans.Take(i);
+      if (Cache) {
+        if (!file.StoredEntry.empty()) Cache->Keep(file.StoredEntry);
+        else if (!file.NewEntry.empty()) Cache->Keep(file.NewEntry);
+        filesFromCache += file.FromCache ? 1 : 0;
+      }
       if (!file.First) {
         scans.Release(i);
         continue;
@@ -172,6 +191,8 @@ public:
     if (Report) Report->Close();
     // Saved is said only once both files are in place.
     Output.Close();
+    if (Cache) Cache->Save();
+    if (Options.FilesFromCache != nullptr) *Options.FilesFromCache = filesFromCache;
     Progress.ShowStatus(Cp932ToUtf8(cp932::FinishedHead) +
                         FileNameToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
                         Cp932ToUtf8(cp932::FinishedTail));
@@ -276,23 +297,79 @@ private:
     file.LineCount = 0;
     file.LineEnds.clear();
     file.NameEnds.clear();
-    AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), records);
-    if (records.empty()) return;
+    file.FromCache = false;
+    file.StoredEntry = {};
+    file.NewEntry.clear();
+    const std::string& name = ResultFiles[index];
+    const std::string path = JoinPath(Options.ResultDir, name);
+    // The stamp is taken before the file is read: a change while it is read gives it another.
+    TFileStamp stamp;
+    bool keeps = false; // the file gets an entry in the next cache
+    std::optional<TCachedFile> stored;
+    if (Cache) {
+      TSystemError error = 0;
+      keeps = StampFile(path, stamp, error) && !Cache->IsRecent(stamp);
+      if (keeps) stored = Cache->Find(name, stamp);
+    }
+    if (stored) {
+      records.swap(stored->Records);
+      file.FromCache = true;
+    } else {
+      AnalyzeResultFile(path, records);
+    }
 
-    const TUnlockAnalysis& first = file.First.emplace(records.front());
-    if (first.ENo < 0) {
-      file.ReadsLinkedStatus = true;
-      try {
-        TBrelmCharaList charas;
-        if (IsBareFileName(first.LinkFile) &&
-            ReadCharaStatus(JoinPath(Options.ResultDir, Cp932ToNative(first.LinkFile)), &charas, first.CharaName,
-                            false))
-          file.LinkedStatus = std::move(charas.front());
-      } catch (...) {
-        file.LinkError = std::current_exception();
-        return;
+    TCachedLink link;
+    if (!records.empty()) {
+      const TUnlockAnalysis& first = file.First.emplace(records.front());
+      if (first.ENo < 0) {
+        file.ReadsLinkedStatus = true;
+        try {
+          keeps = ReadLinkedStatus(first, stored ? &stored->Link : nullptr, link) && keeps;
+        } catch (...) {
+          file.LinkError = std::current_exception();
+          return;
+        }
+        if (link.Found) file.LinkedStatus = link.Status;
+      }
+      AddLines(index, file, records);
+    }
+    if (keeps) {
+      if (stored && LinkStillHolds(stored->Link, link)) file.StoredEntry = Cache->StoredEntry(name);
+      else file.NewEntry = EncodeCachedFile(name, stamp, records, link);
+    }
+    if (Statistics) file.Records.swap(records);
+  }
+
+  // The status that first looks up in its linked file, into link; with a cache, the linked
+  // file's stamp is taken first, and the status that stored found is taken while the file is
+  // as it was. False when the lookup may not be kept in the cache.
+  bool ReadLinkedStatus(const TUnlockAnalysis& first, const TCachedLink* stored, TCachedLink& link) const {
+    if (!IsBareFileName(first.LinkFile)) return true;
+    const std::string path = JoinPath(Options.ResultDir, Cp932ToNative(first.LinkFile));
+    bool keeps = false;
+    if (Cache) {
+      TSystemError error = 0;
+      if (StampFile(path, link.Stamp, error)) {
+        link.State = TCachedLink::TState::Stamped;
+        keeps = !Cache->IsRecent(link.Stamp);
+      } else if (IsMissingFileError(error)) {
+        link.State = TCachedLink::TState::Missing;
+        keeps = true;
+      }
+      if (keeps && stored != nullptr && LinkStillHolds(*stored, link)) {
+        link.Found = stored->Found;
+        link.Status = stored->Status;
+        return true;
       }
     }
+    TBrelmCharaList charas;
+    link.Found = ReadCharaStatus(path, &charas, first.CharaName, false);
+    if (link.Found) link.Status = std::move(charas.front());
+    return keeps;
+  }
+
+  // The file's lines, built from its records.
+  void AddLines(std::size_t index, TScannedFile& file, const TUnlockAnalysisList& records) const {
     const std::string fileNameField =
         CsvTextField(FileNameToCp932(ResultFiles[index]), Options.QuoteChar, Options.EscapeFormulas);
     const bool convertsToUtf8 = Options.Encoding != TOutputEncoding::Cp932;
@@ -316,7 +393,6 @@ private:
     if (convertsToUtf8)
       ConvertLinesToUtf8(file, fileNameField.size(),
                          CsvTextField(FileNameToUtf8(ResultFiles[index]), Options.QuoteChar, Options.EscapeFormulas));
-    if (Statistics) file.Records.swap(records);
   }
 
   // The file's lines in UTF-8, done on the scanning threads. Every field but the file's name is
@@ -415,6 +491,7 @@ private:
   std::vector<int> OutputColumns;
   std::string DisarmedField, FailedField, PredictionHitField;
   std::vector<std::string> ResultFiles;
+  std::optional<TResultCache> Cache;
 };
 
 } // namespace

@@ -120,6 +120,26 @@ struct TFileIdentity {
 // The identity of the file or folder at path; false, with error set, when it cannot be had.
 bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError& error);
 
+// What tells one state of a file from another without reading it: its size, its times of last
+// modification and of last change of its contents or attributes (nanoseconds since 1970,
+// as fine as the system keeps them), and its identity. A file written again, or another file
+// put under the same name, has another stamp; on Windows the change time is that of NTFS.
+struct TFileStamp {
+  std::uint64_t Size = 0;
+  std::int64_t Modified = 0;
+  std::int64_t Changed = 0;
+  TFileIdentity Identity;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+// The stamp of the regular file at path, links followed; false, with error set, when it cannot
+// be had, or with error 0 when path names something other than a regular file.
+bool StampFile(const std::string& path, TFileStamp& stamp, TSystemError& error);
+
+// Puts the file at from in the place of to, which may exist, in one step, on one file system;
+// nothing is written through to the disk.
+bool MoveFileOver(const std::string& from, const std::string& to, TSystemError& error);
+
 // The size of the file at path, links followed; 0 when it cannot be had.
 std::uint64_t FileSizeOrZero(const std::string& path);
 

@@ -341,6 +341,30 @@ bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError
   return true;
 }
 
+bool StampFile(const std::string& path, TFileStamp& stamp, TSystemError& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    error = errno;
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = 0;
+    return false;
+  }
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  stamp = {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
+           {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
+  return true;
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to, TSystemError& error) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  error = errno;
+  return false;
+}
+
 std::uint64_t FileSizeOrZero(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;

@@ -257,6 +257,36 @@ bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError
   return known;
 }
 
+bool StampFile(const std::string& path, TFileStamp& stamp, TSystemError& error) {
+  const HANDLE file = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = LastSystemError();
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  FILE_BASIC_INFO times;
+  const bool known = GetFileInformationByHandle(file, &information) &&
+                     GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times);
+  error = known ? 0 : LastSystemError();
+  CloseHandle(file);
+  if (!known || (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return false;
+  // From 100 ns steps since 1601 to nanoseconds since 1970.
+  const auto nanoseconds = [](std::int64_t ticks) { return (ticks - 116'444'736'000'000'000) * 100; };
+  stamp = {(std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
+           nanoseconds(times.LastWriteTime.QuadPart), nanoseconds(times.ChangeTime.QuadPart),
+           {information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow}};
+  return true;
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to, TSystemError& error) {
+  if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  error = LastSystemError();
+  return false;
+}
+
 std::uint64_t FileSizeOrZero(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return 0;
