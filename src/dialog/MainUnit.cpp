@@ -23,6 +23,7 @@
 #include <cstdlib>
 
 #include "AboutUnit.h"
+#include "DialogTexts.h"
 #include "FolderListUnit.h"
 #include "TextEncoding.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "Cp932Text.h"
+#include "DialogTexts.h"
 #include "FileSystem.h"
 #include "TextEncoding.h"
 #include "WideText_win.h"

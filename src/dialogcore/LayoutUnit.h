@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "Cp932Text.h"
+#include "DialogTexts.h"
 
 // The main window's controls.
 enum class TDialogControl { DirList, Drive, Analysis, Exit, Pause, Quoted, About, OrderList, Date, StatusBar };

@@ -22,6 +22,7 @@
 #include "../platform/RecordingDesktop.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
+#include "DialogTexts.h"
 #include "FileSystem.h"
 #include "FolderListing.h"
 #include "Morvik_Function_Unit.h"
