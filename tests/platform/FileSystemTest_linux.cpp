@@ -19,7 +19,9 @@
 #include <grp.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -295,6 +297,36 @@ void SetAction(int signal, TAction action) {
   wanted.sa_handler = action == TAction::Ignored ? SIG_IGN : action == TAction::Own ? OwnHandler : SIG_DFL;
   sigemptyset(&wanted.sa_mask);
   ::sigaction(signal, &wanted, nullptr);
+}
+
+// A pipe and a socket keep nothing written to them, as a device does; a link is judged by what
+// it leads to.
+TEST(FileSystemTest, SpecialFilesAreDevicesPipesAndSockets) {
+  fx::TTempDir dir;
+  const std::string file = dir / "file.txt", fifo = dir / "fifo", socketPath = dir / "socket";
+  fx::WriteBytes(file, "x");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string linkToFifo = dir / "to-fifo", linkToFile = dir / "to-file";
+  fs::create_symlink(fifo, linkToFifo);
+  fs::create_symlink(file, linkToFile);
+  struct TCase {
+    std::string Path;
+    bool Special;
+  };
+  const TCase cases[] = {{"/dev/null", true}, {fifo, true},        {socketPath, true},    {linkToFifo, true},
+                         {file, false},       {linkToFile, false}, {dir.Native(), false}, {dir / "missing", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(IsSpecialFile(c.Path), c.Special);
+  }
+  ::close(listener);
 }
 
 TEST(FileSystemTest, InterruptHandlerTakesOnlySignalsThatWouldEndTheProgram) {
