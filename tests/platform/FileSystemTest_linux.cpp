@@ -19,15 +19,14 @@
 #include <grp.h>
 #include <string>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
+#include "BoundSocket_linux.h"
 
 namespace {
 
@@ -306,13 +305,8 @@ TEST(FileSystemTest, SpecialFilesAreDevicesPipesAndSockets) {
   const std::string file = dir / "file.txt", fifo = dir / "fifo", socketPath = dir / "socket";
   fx::WriteBytes(file, "x");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const fx::TBoundSocket boundSocket(socketPath);
+  ASSERT_TRUE(boundSocket.IsBound());
   const std::string linkToFifo = dir / "to-fifo", linkToFile = dir / "to-file";
   fs::create_symlink(fifo, linkToFifo);
   fs::create_symlink(file, linkToFile);
@@ -326,7 +320,6 @@ TEST(FileSystemTest, SpecialFilesAreDevicesPipesAndSockets) {
     SCOPED_TRACE(c.Path);
     EXPECT_EQ(IsSpecialFile(c.Path), c.Special);
   }
-  ::close(listener);
 }
 
 TEST(FileSystemTest, InterruptHandlerTakesOnlySignalsThatWouldEndTheProgram) {
