@@ -258,7 +258,7 @@ private:
     // would mix, even on a pipe.
     std::vector<std::string> outputs;
     for (const std::string& output : {Options.OutputFile, Options.ReportFile})
-      if (!output.empty() && (!IsDevice(output) || NamesOpenDescriptor(output))) outputs.push_back(output);
+      if (!output.empty() && (!IsSpecialFile(output) || NamesOpenDescriptor(output))) outputs.push_back(output);
     // The result files are looked at once, and only when an output exists to be overwritten.
     std::vector<std::pair<std::string, TFileIdentity>> existing;
     for (const std::string& output : outputs) {

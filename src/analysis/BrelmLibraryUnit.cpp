@@ -12,7 +12,7 @@
 #include "HTML_Unit.h"
 #include "LineReader.h"
 #include "Morvik_Function_Unit.h"
-#include "ShiftJis.h"
+#include "ShiftJisScan.h"
 
 using sjis::npos;
 

@@ -12,7 +12,7 @@
 #include "Cp932Text.h"
 #include "LineReader.h"
 #include "Morvik_Function_Unit.h"
-#include "ShiftJis.h"
+#include "ShiftJisScan.h"
 
 using sjis::npos;
 

@@ -34,7 +34,7 @@ std::string ReplacementMessage(std::string_view fileName, const TFileReplacement
   case Create:
     message += Cp932ToUtf8(cp932::CannotCreate) + ": ";
     if (!failed.FailedFolder().empty())
-      message += Cp932ToUtf8(cp932::FolderListName) + " " + PathToUtf8(failed.FailedFolder()) + ": ";
+      message += Cp932ToUtf8(cp932::Folder) + " " + PathToUtf8(failed.FailedFolder()) + ": ";
     break;
   case Write:
   case CopyInPlace: message += Cp932ToUtf8(cp932::CannotWrite) + ": "; break;

@@ -43,6 +43,7 @@ inline constexpr std::string_view NotAnInteger = " \x82\xCD\x90\xAE\x90\x94\x82\
 inline constexpr std::string_view LineEndsInNumber = "\x81i\x90\x94\x92l\x82\xAA\x8FI\x82\xED\x82\xE9\x91O\x82\xC9\x8Ds\x82\xAA\x8FI\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81j"; // （数値が終わる前に行が終わっています）
 inline constexpr std::string_view CannotOpen = " \x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1"; //  を開けません
 inline constexpr std::string_view CannotRead = " \x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  を読み込めません
+inline constexpr std::string_view Folder = "\x83t\x83H\x83\x8B\x83_\x81["; // フォルダー
 inline constexpr std::string_view CannotCreate = " \x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"; //  を作成できません
 inline constexpr std::string_view CannotWrite = " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; //  に書き込めません
 inline constexpr std::string_view OutOfMemory = "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1"; // メモリが足りません
@@ -60,29 +61,6 @@ inline constexpr std::string_view NamedAsResultFile = " \x82\xCC\x92\x86\x82\xC5
 inline constexpr std::string_view OutputsAnd = " \x82\xC6 "; //  と
 inline constexpr std::string_view OutputsAreOneFile = " \x82\xCD\x93\xAF\x82\xB6\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xB7"; //  は同じファイルです
 inline constexpr std::string_view DeviceNameWithExtension = " \x82\xCD Windows \x82\xAA\x83" "f\x83o\x83" "C\x83X (CON, PRN, AUX, NUL, COM1 \x82\xC8\x82\xC7) \x82\xC9\x8Eg\x82\xA4\x96\xBC\x91O\x82\xC9\x8Ag\x92\xA3\x8Eq\x82\xF0\x95t\x82\xAF\x82\xBD\x82\xE0\x82\xCC\x82\xC5\x81" "A\x83t\x83@\x83" "C\x83\x8B\x82\xC6\x82\xB5\x82\xC4\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1"; //  は Windows がデバイス (CON, PRN, AUX, NUL, COM1 など) に使う名前に拡張子を付けたもので、ファイルとして書けません
-
-inline constexpr std::string_view DialogCaption = "Brelm\x97p\x8AJ\x8F\xF9\x8F\xEE\x95\xF1\x8E\xFB\x8FW\x83_\x83" "C\x83" "A\x83\x8D\x83O"; // Brelm用開錠情報収集ダイアログ
-inline constexpr std::string_view AnalysisCaption = "\x89\xF0\x90\xCD\x8AJ\x8En"; // 解析開始
-inline constexpr std::string_view ExitCaption = "\x8FI\x97\xB9"; // 終了
-inline constexpr std::string_view AboutCaption = "About..."; // About...
-inline constexpr std::string_view DateCaption = "\x83" "A\x97\xEF\x82\xCC\x91}\x93\xFC"; // ア暦の挿入
-inline constexpr std::string_view TabSeparated = "\x83^\x83u\x8B\xE6\x90\xD8\x82\xE8"; // タブ区切り
-inline constexpr std::string_view CommaSeparated = "\x83J\x83\x93\x83}\x8B\xE6\x90\xD8\x82\xE8"; // カンマ区切り
-inline constexpr std::string_view SingleQuote = "\x83V\x83\x93\x83O\x83\x8B\x83N\x83I\x81[\x83g"; // シングルクオート
-inline constexpr std::string_view DoubleQuote = "\x83_\x83u\x83\x8B\x83N\x83I\x81[\x83g"; // ダブルクオート
-inline constexpr std::string_view NoQuote = "\x82\xC8\x82\xB5"; // なし
-inline constexpr std::string_view SaveDialogTitle = "\x89\xF0\x90\xCD\x8C\x8B\x89\xCA\x82\xCC\x95\xDB\x91\xB6\x83t\x83@\x83" "C\x83\x8B\x8Ew\x92\xE8"; // 解析結果の保存ファイル指定
-inline constexpr std::string_view CsvFiles = "CSV \x83t\x83@\x83" "C\x83\x8B"; // CSV ファイル
-inline constexpr std::string_view AllFiles = "\x91S\x82\xC4\x82\xCC\x83t\x83@\x83" "C\x83\x8B"; // 全てのファイル
-inline constexpr std::string_view AnalysisFinished = "\x89\xF0\x90\xCD\x82\xAA\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B"; // 解析が終了しました。
-inline constexpr std::string_view ShowStatistics = "\x93\x9D\x8Cv\x82\xF0\x95\x5C\x8E\xA6"; // 統計を表示
-// The names that screen readers give the controls that show no caption of their own.
-inline constexpr std::string_view FolderListName = "\x83t\x83H\x83\x8B\x83_\x81["; // フォルダー
-inline constexpr std::string_view DriveName = "\x83h\x83\x89\x83" "C\x83u"; // ドライブ
-inline constexpr std::string_view SeparatorName = "\x8B\xE6\x90\xD8\x82\xE8\x95\xB6\x8E\x9A"; // 区切り文字
-inline constexpr std::string_view QuoteName = "\x88\xF8\x97p\x95\x84"; // 引用符
-inline constexpr std::string_view OrderListName = "\x97\xF1\x82\xCC\x8F\x87\x8F\x98"; // 列の順序
-inline constexpr std::string_view LineNumberTail = " \x8Ds\x96\xDA"; //  行目
 
 // The disarm statistics report.
 inline constexpr std::string_view ReportTitle = "\xE3\xA9\x89\xF0\x8F\x9C\x82\xCC\x93\x9D\x8Cv"; // 罠解除の統計

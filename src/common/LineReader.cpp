@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "BrelmErrors.h"
-#include "ShiftJis.h"
+#include "ShiftJisScan.h"
 
 namespace {
 

@@ -6,14 +6,12 @@
 
 namespace {
 
-constexpr int IndentStep = 8;
-
 QString FromNative(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 
 } // namespace
 
-TListItemDelegate::TListItemDelegate(int rowHeight, QObject* parent)
-    : QStyledItemDelegate(parent), RowHeight(rowHeight) {}
+TListItemDelegate::TListItemDelegate(int rowHeight, int levelIndent, QObject* parent)
+    : QStyledItemDelegate(parent), RowHeight(rowHeight), LevelIndent(levelIndent) {}
 
 QSize TListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -23,7 +21,7 @@ QSize TListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 
 void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem indented(option);
-  indented.rect.setLeft(option.rect.left() + index.data(IndentRole).toInt() * IndentStep);
+  indented.rect.setLeft(option.rect.left() + index.data(IndentRole).toInt() * LevelIndent);
   QStyledItemDelegate::paint(painter, indented, index);
 }
 
@@ -62,15 +60,10 @@ TDriveComboBox::TDriveComboBox(TFolderModel& model, QWidget* parent) : QComboBox
 }
 
 void TDriveComboBox::Show() {
-  const std::vector<TDrive>& drives = Model.Drives();
-  bool same = static_cast<std::size_t>(count()) == drives.size();
-  for (std::size_t i = 0; same && i < drives.size(); ++i)
-    same = itemData(static_cast<int>(i)).toString() == FromNative(drives[i].Root);
-  // Rebuilt only when the drives changed: the list may be open, or be the one reporting a choice.
-  if (!same) {
+  if (Model.DrivesChanged()) {
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
     clear();
-    for (const TDrive& drive : drives)
+    for (const TDrive& drive : Model.Drives())
       addItem(icon, FromNative(drive.Name), FromNative(drive.Root));
   }
   setCurrentIndex(Model.DriveIndex());

@@ -10,17 +10,18 @@
 
 #include "FolderModelUnit.h"
 
-// Rows of one fixed height, each indented by the level its item holds in IndentRole.
+// Rows of one fixed height, each indented by levelIndent times the level its item holds in IndentRole.
 class TListItemDelegate : public QStyledItemDelegate {
 public:
   static constexpr int IndentRole = Qt::UserRole + 1;
 
-  TListItemDelegate(int rowHeight, QObject* parent);
+  TListItemDelegate(int rowHeight, int levelIndent, QObject* parent);
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
   int RowHeight;
+  int LevelIndent;
 };
 
 class TDirectoryListBox : public QListWidget {

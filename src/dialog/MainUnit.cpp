@@ -23,6 +23,7 @@
 #include <cstdlib>
 
 #include "AboutUnit.h"
+#include "DialogTexts.h"
 #include "FolderListUnit.h"
 #include "TextEncoding.h"
 
@@ -176,7 +177,7 @@ QWidget* TMainForm::CreateControl(const TControlLayout& row) {
   case TDialogControl::DirList:
     m_DirListBox = new TDirectoryListBox(m_Dialog.Folders(), this);
     m_DirListBox->setObjectName(u"m_DirListBox"_s);
-    m_DirListBox->setItemDelegate(new TListItemDelegate(row.ItemHeight, m_DirListBox));
+    m_DirListBox->setItemDelegate(new TListItemDelegate(row.ItemHeight, row.LevelIndent, m_DirListBox));
     return m_DirListBox;
   case TDialogControl::Drive:
     m_DrvCmb = new TDriveComboBox(m_Dialog.Folders(), this);
@@ -206,7 +207,7 @@ QWidget* TMainForm::CreateControl(const TControlLayout& row) {
     m_OutOrderListBox = new QListWidget(this);
     m_OutOrderListBox->setObjectName(u"m_OutOrderListBox"_s);
     m_OutOrderListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_OutOrderListBox->setItemDelegate(new TListItemDelegate(row.ItemHeight, m_OutOrderListBox));
+    m_OutOrderListBox->setItemDelegate(new TListItemDelegate(row.ItemHeight, row.LevelIndent, m_OutOrderListBox));
     m_OutOrderListBox->setUniformItemSizes(true);
     m_OutOrderListBox->viewport()->installEventFilter(this);
     m_OutOrderListBox->installEventFilter(this);
@@ -355,10 +356,11 @@ void TMainForm::OnOrderDragOver(const QPoint& pos) {
   }
 }
 
-void TMainForm::OnOrderDragDrop(int target) {
-  QListWidgetItem* item = m_OutOrderListBox->takeItem(SelectedRow(*m_OutOrderListBox));
-  m_OutOrderListBox->insertItem(target, item);
-  m_OutOrderListBox->setCurrentItem(item);
+void TMainForm::OnOrderDragDrop(const TOrderDragGesture::TRelease& drop) {
+  std::vector<std::string> order = ColumnOrder();
+  drop.Reorder(order);
+  FillOrderList(order);
+  m_OutOrderListBox->setCurrentRow(drop.MoveTo);
 }
 
 void TMainForm::EndOrderDrag() {
@@ -394,7 +396,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     const TOrderDragGesture::TRelease release =
         m_OrderGesture.Release(ItemRects(*m_OutOrderListBox), ClientRect(*m_OutOrderListBox),
                                ToPoint(mouse->position().toPoint()), SelectedRow(*m_OutOrderListBox));
-    if (release.MoveTo >= 0) OnOrderDragDrop(release.MoveTo);
+    if (release.MoveTo >= 0) OnOrderDragDrop(release);
     EndOrderDrag();
     return release.WasDrag; // a press and release without a drag is an ordinary click
   }

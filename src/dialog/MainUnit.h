@@ -89,10 +89,10 @@ private:
   void OnExitExecute();
   void OnAAboutExecute();
   // The order list's drag, as the gesture rules it: the press, the mark following the pointer,
-  // and the move of the selected item to target.
+  // and the list shown in the order of the drop.
   void OnOrderStartDrag(const QPoint& pos);
   void OnOrderDragOver(const QPoint& pos);
-  void OnOrderDragDrop(int target);
+  void OnOrderDragDrop(const TOrderDragGesture::TRelease& drop);
   void FormCreate();
 
   void FillOrderList(const std::vector<std::string>& columnOrder);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Cp932Text.h"
+#include "DialogTexts.h"
 
 namespace {
 

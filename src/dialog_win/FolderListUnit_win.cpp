@@ -21,8 +21,9 @@ void DrawFolder(HDC dc, int left, int top, int size, bool open, bool greyed) {
 
 } // namespace
 
-void TDirectoryListBox::Create(HWND parent, int id, TFolderModel& model) {
+void TDirectoryListBox::Create(HWND parent, int id, TFolderModel& model, int levelIndent) {
   Model = &model;
+  LevelIndent = levelIndent;
   Window = CreateChild(parent, L"LISTBOX", L"",
                        WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
                            LBS_NOINTEGRALHEIGHT,
@@ -56,7 +57,7 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) const {
   const UINT dpi = GetDpiForWindow(Window);
   const int height = item.rcItem.bottom - item.rcItem.top;
   const int icon = Scale(12, dpi);
-  const int left = item.rcItem.left + Scale(2 + 8 * entry.Level, dpi);
+  const int left = item.rcItem.left + Scale(2 + LevelIndent * entry.Level, dpi);
   DrawFolder(item.hDC, left, item.rcItem.top + (height - icon) / 2, icon, entry.Open, greyed);
   RECT text = item.rcItem;
   text.left = left + icon + Scale(4, dpi);
@@ -73,17 +74,10 @@ void TDriveComboBox::Create(HWND parent, int id, TFolderModel& model) {
 }
 
 void TDriveComboBox::Show() {
-  const std::vector<TDrive>& drives = Model->Drives();
-  bool same = Roots.size() == drives.size();
-  for (std::size_t i = 0; same && i < drives.size(); ++i) same = Roots[i] == drives[i].Root;
-  // Rebuilt only when the drives changed: the list may be open, or be the one reporting a choice.
-  if (!same) {
-    Roots.clear();
+  if (Model->DrivesChanged()) {
     SendMessageW(Window, CB_RESETCONTENT, 0, 0);
-    for (const TDrive& drive : drives) {
-      Roots.push_back(drive.Root);
+    for (const TDrive& drive : Model->Drives())
       SendMessageW(Window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(NativeToWide(drive.Name).c_str()));
-    }
   }
   SendMessageW(Window, CB_SETCURSEL, static_cast<WPARAM>(Model->DriveIndex()), 0);
 }

@@ -12,8 +12,9 @@
 
 class TDirectoryListBox {
 public:
-  // Creates the list box as child id of parent, a view of model.
-  void Create(HWND parent, int id, TFolderModel& model);
+  // Creates the list box as child id of parent, a view of model whose rows start levelIndent
+  // pixels (at 96 DPI) further right for each level.
+  void Create(HWND parent, int id, TFolderModel& model, int levelIndent);
   HWND Handle() const { return Window; }
 
   // Draws the model's rows anew, the current folder selected.
@@ -29,6 +30,7 @@ public:
 private:
   HWND Window = nullptr;
   TFolderModel* Model = nullptr;
+  int LevelIndent = 0;
   std::vector<std::wstring> Names; // the rows' texts, kept while the list box shows them
 };
 
@@ -45,5 +47,4 @@ public:
 private:
   HWND Window = nullptr;
   TFolderModel* Model = nullptr;
-  std::vector<std::string> Roots; // the drives shown
 };

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "Cp932Text.h"
+#include "DialogTexts.h"
 #include "FileSystem.h"
 #include "TextEncoding.h"
 #include "WideText_win.h"
@@ -57,7 +57,7 @@ TMainForm::~TMainForm() {
 void TMainForm::CreateControls() {
   // Tab follows the order of creation.
   for (const TControlLayout& row : DialogLayout) {
-    const HWND control = CreateControl(row.Control);
+    const HWND control = CreateControl(row);
     if (row.TabStop) SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | WS_TABSTOP);
     if (!row.AccessibleName.empty()) NameControl(control, WideFromCp932(row.AccessibleName));
   }
@@ -65,10 +65,12 @@ void TMainForm::CreateControls() {
   ApplyState(TDialogState()); // the selections at start; the folder list stays on its own
 }
 
-HWND TMainForm::CreateControl(TDialogControl control) {
-  const int id = ControlId(control);
-  switch (control) {
-  case TDialogControl::DirList: m_DirListBox.Create(Window, id, Dialog.Folders()); return m_DirListBox.Handle();
+HWND TMainForm::CreateControl(const TControlLayout& row) {
+  const int id = ControlId(row.Control);
+  switch (row.Control) {
+  case TDialogControl::DirList:
+    m_DirListBox.Create(Window, id, Dialog.Folders(), row.LevelIndent);
+    return m_DirListBox.Handle();
   case TDialogControl::Drive: m_DrvCmb.Create(Window, id, Dialog.Folders()); return m_DrvCmb.Handle();
   case TDialogControl::Analysis:
     return m_AnalysisBtn = CreateChild(Window, L"BUTTON", WideFromCp932(cp932::AnalysisCaption).c_str(),
@@ -310,7 +312,7 @@ LRESULT TMainForm::OnOrderMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!OrderGesture.IsActive()) break;
     const TOrderDragGesture::TRelease release =
         OrderGesture.Release(OrderItemRects(), OrderClientRect(), PointOf(lParam), SelectedOrderItem());
-    if (release.MoveTo >= 0) OnOrderDragDrop(release.MoveTo);
+    if (release.MoveTo >= 0) OnOrderDragDrop(release);
     EndOrderDrag(release.EraseMark);
     return 0;
   }
@@ -363,14 +365,11 @@ void TMainForm::OnOrderDragOver(TPoint point) {
   ReleaseDC(m_OutOrderListBox, dc);
 }
 
-void TMainForm::OnOrderDragDrop(int target) {
-  const int selected = SelectedOrderItem();
+void TMainForm::OnOrderDragDrop(const TOrderDragGesture::TRelease& drop) {
   std::vector<std::string> order = Order;
-  std::string moved = std::move(order[static_cast<std::size_t>(selected)]);
-  order.erase(order.begin() + selected);
-  order.insert(order.begin() + target, std::move(moved));
+  drop.Reorder(order);
   FillOrderList(order);
-  SendMessageW(m_OutOrderListBox, LB_SETCURSEL, static_cast<WPARAM>(target), 0);
+  SendMessageW(m_OutOrderListBox, LB_SETCURSEL, static_cast<WPARAM>(drop.MoveTo), 0);
 }
 
 void TMainForm::EndOrderDrag(bool eraseMark) {

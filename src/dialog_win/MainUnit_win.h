@@ -78,7 +78,7 @@ private:
   LRESULT OnOrderMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, int code);
   void CreateControls();
-  HWND CreateControl(TDialogControl control);
+  HWND CreateControl(const TControlLayout& row);
   // The native control that stands for control.
   HWND ControlWindow(TDialogControl control) const;
   // Places every control at its 96-DPI position scaled to dpi, with the font for dpi.
@@ -86,10 +86,10 @@ private:
   void FillOrderList(const std::vector<std::string>& order);
 
   // The order list's drag, as the gesture rules it: the press, the mark following the pointer,
-  // the move of the selected item to target, and the end, which takes a shown mark away.
+  // the list shown in the order of the drop, and the end, which takes a shown mark away.
   void OnOrderStartDrag(TPoint press);
   void OnOrderDragOver(TPoint point);
-  void OnOrderDragDrop(int target);
+  void OnOrderDragDrop(const TOrderDragGesture::TRelease& drop);
   void EndOrderDrag(bool eraseMark);
   int SelectedOrderItem() const;
   std::vector<TRect> OrderItemRects() const;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AnalysisRunUnit.h"
-#include "Cp932Text.h"
+#include "DialogTexts.h"
 #include "DelimitedOutput.h"
 
 // Items of the separator list (m_CSVPauseCmbBox) and the quote list (m_CSVQuotedCmbBox), CP932.

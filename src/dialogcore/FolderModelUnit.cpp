@@ -53,6 +53,12 @@ void TFolderModel::ReadDrives() {
   View.ShowFolders();
 }
 
+bool TFolderModel::DrivesChanged() {
+  if (DrawnDrives == DriveList) return false;
+  DrawnDrives = DriveList;
+  return true;
+}
+
 int TFolderModel::DriveOf(const std::string& path) const {
   int found = -1;
   for (std::size_t i = 0; i < DriveList.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
   void Restore(const std::string& path);
   // Reads the drives again, for drives that came since (the selector's list opens).
   void ReadDrives();
+  // True at the first call, and then when Drives() differ from what they were at the last: the
+  // selector rebuilds its list only then, as the list may be open, or be the one reporting a choice.
+  bool DrivesChanged();
 
 private:
   // The index of the listed drive with the longest root that holds path; -1 for none.
@@ -79,5 +83,6 @@ private:
   std::vector<TFolderItem> Rows;
   std::size_t ChainLength = 1;
   std::vector<TDrive> DriveList;
+  std::optional<std::vector<TDrive>> DrawnDrives; // Drives() at the last DrivesChanged
   std::map<std::string, std::string> LastFolders; // drive root -> folder last shown on it
 };

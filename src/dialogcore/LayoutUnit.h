@@ -1,5 +1,6 @@
 // The main window's layout at 96 DPI: its client size, and for each control its place, its
-// list rows, whether Tab stops on it and the name a screen reader gives it. The rows stand in the order in which the front ends
+// list rows and their indent, whether Tab stops on it and the name a screen reader gives it.
+// The rows stand in the order in which the front ends
 // create the controls and Tab visits them; each front end walks the table once and scales the
 // pixels for its display.
 #pragma once
@@ -8,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "Cp932Text.h"
+#include "DialogTexts.h"
 
 // The main window's controls.
 enum class TDialogControl { DirList, Drive, Analysis, Exit, Pause, Quoted, About, OrderList, Date, StatusBar };
@@ -31,6 +32,7 @@ struct TControlLayout {
   int VisibleItems; // the rows a drop-down list shows open; 0: the toolkit's choice
   // CP932; empty where the control's own caption names it.
   std::string_view AccessibleName = {};
+  int LevelIndent = 0; // how much further right each level of a list's rows starts
 };
 
 inline constexpr int DialogClientWidth = 280;
@@ -38,7 +40,7 @@ inline constexpr int DialogClientHeight = 350;
 
 // Creation and tab order. The status bar, docked at the bottom, takes no focus.
 inline constexpr std::array<TControlLayout, DialogControlCount> DialogLayout = {{
-    {TDialogControl::DirList, {8, 35, 150, 290}, true, 16, 0, cp932::FolderListName},
+    {TDialogControl::DirList, {8, 35, 150, 290}, true, 16, 0, cp932::FolderListName, 8},
     {TDialogControl::Drive, {10, 10, 150, 18}, true, 0, 0, cp932::DriveName},
     {TDialogControl::Analysis, {170, 11, 100, 20}, true, 0, 0},
     {TDialogControl::Exit, {170, 35, 100, 20}, true, 0, 0},

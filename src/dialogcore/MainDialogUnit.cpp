@@ -1,6 +1,7 @@
 #include "MainDialogUnit.h"
 
 #include "BrelmErrors.h"
+#include "Cp932Text.h"
 #include "DesktopServices.h"
 #include "DialogSettingsUnit.h"
 #include "DisarmReportUnit.h"

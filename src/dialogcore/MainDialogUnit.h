@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "AnalysisRunUnit.h"
-#include "Cp932Text.h"
+#include "DialogTexts.h"
 #include "DialogOptionsUnit.h"
 #include "DisarmStatisticsUnit.h"
 #include "FolderModelUnit.h"

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-int DropIndex = -1;
-TRect DropMark;
-
 namespace {
 
 constexpr int MarkHeight = 2;
@@ -27,21 +24,8 @@ TRect InsertionMark(const TRect& item, const TRect& client, int target, int sele
   return mark;
 }
 
-void OrderStartDrag() { DropIndex = -1; }
-
 bool IsDragMove(TPoint pressed, TPoint now) {
   return std::max(std::abs(now.X - pressed.X), std::abs(now.Y - pressed.Y)) >= DragThreshold;
-}
-
-TMarkChange OrderDragOver(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected) {
-  TMarkChange change;
-  const int target = OrderTargetIndex(items, client, point);
-  if (target == DropIndex || target < 0) return change; // the mark stays where it is
-  if (DropIndex >= 0) change.Erase = DropMark;
-  DropIndex = target;
-  DropMark = InsertionMark(items[static_cast<std::size_t>(target)], client, target, selected);
-  change.Draw = DropMark;
-  return change;
 }
 
 int OrderDropIndex(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected) {
@@ -49,24 +33,32 @@ int OrderDropIndex(const std::vector<TRect>& items, const TRect& client, TPoint 
   return selected < 0 || target == selected ? -1 : target;
 }
 
+void TOrderDragGesture::TRelease::Reorder(std::vector<std::string>& order) const {
+  if (MoveFrom < 0 || MoveTo < 0) return;
+  const auto from = order.begin() + MoveFrom, to = order.begin() + MoveTo;
+  if (from < to) std::rotate(from, from + 1, to + 1);
+  else std::rotate(to, from, from + 1);
+}
+
 void TOrderDragGesture::Press(TPoint point) {
-  OrderStartDrag();
   Phase = TPhase::Pressed;
   PressPoint = point;
+  MarkIndex = -1;
 }
 
 TMarkChange TOrderDragGesture::Move(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected) {
   if (Phase == TPhase::Pressed && IsDragMove(PressPoint, point)) Phase = TPhase::Dragging;
   if (Phase != TPhase::Dragging) return {};
-  return OrderDragOver(items, client, point, selected);
+  return DragOver(items, client, point, selected);
 }
 
 TOrderDragGesture::TRelease TOrderDragGesture::Release(const std::vector<TRect>& items, const TRect& client,
                                                        TPoint point, int selected) {
   TRelease release;
   release.WasDrag = Phase == TPhase::Dragging || Phase == TPhase::Cancelled;
-  release.EraseMark = Phase == TPhase::Dragging && DropIndex >= 0;
   if (Phase == TPhase::Dragging && client.Contains(point)) release.MoveTo = OrderDropIndex(items, client, point, selected);
+  if (release.MoveTo >= 0) release.MoveFrom = selected;
+  release.EraseMark = HideMark();
   Phase = TPhase::None;
   return release;
 }
@@ -74,11 +66,28 @@ TOrderDragGesture::TRelease TOrderDragGesture::Release(const std::vector<TRect>&
 bool TOrderDragGesture::Cancel() {
   if (Phase != TPhase::Dragging) return false;
   Phase = TPhase::Cancelled;
-  return DropIndex >= 0;
+  return HideMark();
 }
 
 bool TOrderDragGesture::Abandon() {
-  const bool marked = Phase == TPhase::Dragging && DropIndex >= 0;
   Phase = TPhase::None;
-  return marked;
+  return HideMark();
+}
+
+TMarkChange TOrderDragGesture::DragOver(const std::vector<TRect>& items, const TRect& client, TPoint point,
+                                        int selected) {
+  TMarkChange change;
+  const int target = OrderTargetIndex(items, client, point);
+  if (target == MarkIndex || target < 0) return change; // the mark stays where it is
+  if (MarkIndex >= 0) change.Erase = Mark;
+  MarkIndex = target;
+  Mark = InsertionMark(items[static_cast<std::size_t>(target)], client, target, selected);
+  change.Draw = Mark;
+  return change;
+}
+
+bool TOrderDragGesture::HideMark() {
+  const bool shown = MarkIndex >= 0;
+  MarkIndex = -1;
+  return shown;
 }

@@ -1,10 +1,11 @@
 // Drag and drop in the column-order list, without a toolkit: which item the pointer targets,
 // where the insertion mark stands, and where the dragged item lands. Front ends pass the items'
 // rectangles and the pointer in the list's client pixels and draw or move what these return.
-// The drag state is one pair for the program, as only one list can be dragged at a time.
+// Each gesture keeps its own mark.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 struct TPoint {
@@ -23,10 +24,6 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-// The item at whose edge the mark stands (-1: no mark yet in this drag), and that mark.
-extern int DropIndex;
-extern TRect DropMark;
-
 // The item whose rectangle holds point inside client; below the last item or outside the list,
 // the last item (-1 for an empty list).
 int OrderTargetIndex(const std::vector<TRect>& items, const TRect& client, TPoint point);
@@ -34,9 +31,6 @@ int OrderTargetIndex(const std::vector<TRect>& items, const TRect& client, TPoin
 // The two pixel rows of item across the client's width where the mark goes: its top rows when
 // the target lies above the dragged (selected) item, its bottom rows otherwise.
 TRect InsertionMark(const TRect& item, const TRect& client, int target, int selected);
-
-// A drag begins at the press on an item: no mark drawn yet.
-void OrderStartDrag();
 
 // True once the pointer, with the button held, has moved far enough from the press for the
 // press to become a drag.
@@ -47,9 +41,6 @@ struct TMarkChange {
   std::optional<TRect> Erase;
   std::optional<TRect> Draw;
 };
-
-// Moves the mark to the target under point, updating DropIndex and DropMark.
-TMarkChange OrderDragOver(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected);
 
 // The index the selected item moves to when dropped at point, or -1 when nothing moves.
 int OrderDropIndex(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected);
@@ -69,7 +60,11 @@ public:
   struct TRelease {
     bool WasDrag = false;   // a drag, dropped or cancelled: the release is no click
     bool EraseMark = false; // a mark is shown and must go
-    int MoveTo = -1;        // the index the selected item moves to; -1 when nothing moves
+    int MoveFrom = -1;      // the index of the item that moves; -1 when nothing moves
+    int MoveTo = -1;        // the index it moves to; -1 when nothing moves
+    // Moves the dropped item of order, the list's items top to bottom, to its new place; the
+    // others keep their order. Nothing changes when nothing moves.
+    void Reorder(std::vector<std::string>& order) const;
   };
   // The button was released. Inside the list a drag drops the item; outside it, or on the
   // item's own place, nothing moves.
@@ -88,6 +83,13 @@ public:
 
 private:
   enum class TPhase { None, Pressed, Dragging, Cancelled };
+  // Moves the mark to the target under point.
+  TMarkChange DragOver(const std::vector<TRect>& items, const TRect& client, TPoint point, int selected);
+  // Takes the mark away: true when one was shown.
+  bool HideMark();
+
   TPhase Phase = TPhase::None;
   TPoint PressPoint;
+  int MarkIndex = -1; // the item at whose edge the mark stands; -1 while none is shown
+  TRect Mark;
 };

@@ -67,11 +67,11 @@ bool TFileReplacement::Begin(const std::string& path) {
   Kept.clear();
   InPlace = false;
   // Opened again, the descriptor's file would be emptied, or written from its start.
-  if (NamesOpenDescriptor(path)) return File.OpenNamedDescriptor(path) || Fail();
+  if (NamesOpenDescriptor(path)) return File.OpenNamedDescriptor(path) || DiscardAndFail();
   return BeginFile(path);
 }
 
-bool TFileReplacement::Fail() {
+bool TFileReplacement::DiscardAndFail() {
   Error = File.LastError();
   Discard();
   return false;
@@ -146,7 +146,7 @@ bool TFileReplacement::CreateTemporaryIn(const std::string& folder) {
 
 bool TFileReplacement::Write(std::string_view bytes) {
   Step = TStep::Write;
-  if (!File.WriteAll(bytes)) return Fail();
+  if (!File.WriteAll(bytes)) return DiscardAndFail();
   WrittenSinceWriteBehind += bytes.size();
   if (!Temporary.empty() && WrittenSinceWriteBehind >= WriteBehindStep && File.StartWriteBehind())
     WrittenSinceWriteBehind = 0;

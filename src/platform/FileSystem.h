@@ -38,13 +38,14 @@ bool QueryIsRegularFile(const std::string& path, bool& isRegular, TSystemError& 
 // True when path names a folder or a link to one.
 bool IsFolder(const std::string& path);
 
-// True when path names a device or a pipe ("/dev/null", "NUL", "COM1"): nothing is kept there.
-bool IsDevice(const std::string& path);
+// True when path names what is neither a regular file nor a folder: a device, a pipe or a socket
+// ("/dev/null", "NUL", "COM1"). Nothing written there is kept as a file.
+bool IsSpecialFile(const std::string& path);
 
 // True when path names a descriptor this process holds open: "-" for standard output, and on
 // Linux every path that leads through /proc/self/fd ("/dev/stdout", "/dev/stderr", "/dev/fd/N",
 // "/proc/self/fd/N"). Such an output is written where the descriptor stands, as a pipe is.
-// IdentifyFile and IsDevice take "-" for standard output too.
+// IdentifyFile and IsSpecialFile take "-" for standard output too.
 bool NamesOpenDescriptor(const std::string& path);
 
 // One open file, closed when the object goes. Move-only.
@@ -192,7 +193,8 @@ public:
 private:
   // Begin for a path that names no open descriptor: a file, a link or a device. Each system's own.
   bool BeginFile(const std::string& path);
-  bool Fail();
+  // Takes the file's error, discards the replacement and returns false.
+  bool DiscardAndFail();
   // Creates the temporary file in folder under a name no file has; false, with Error set, when
   // the folder takes none.
   bool CreateTemporaryIn(const std::string& folder);
@@ -211,7 +213,7 @@ private:
   std::string Temporary; // empty when the target is written directly
   bool Exists = false;   // the target existed when the replacement began
   bool InPlace = false;  // the target is written over, not renamed over
-  std::uint32_t Attributes = 0; // the replaced file's (Windows)
+  std::uint32_t FileAttributes = 0; // the replaced file's FILE_ATTRIBUTE_* bits (Windows only)
   int CleanupSlot = -1;
   std::uint64_t WrittenSinceWriteBehind = 0;
   TSystemError Error = 0;

@@ -176,7 +176,7 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool IsDevice(const std::string& path) {
+bool IsSpecialFile(const std::string& path) {
   struct stat info {};
   return StatPath(path, info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
@@ -402,7 +402,7 @@ bool TFileReplacement::BeginFile(const std::string& path) {
       Error = EISDIR;
       return false;
     }
-    if (!S_ISREG(existing.st_mode)) return File.OpenForWriting(Target) || Fail();
+    if (!S_ISREG(existing.st_mode)) return File.OpenForWriting(Target) || DiscardAndFail();
     // Whether the file can be written is known by opening it, as the copy in place would.
     TFile probe;
     if (!probe.OpenForWriting(Target)) {
@@ -432,9 +432,9 @@ bool TFileReplacement::TakeOverAttributes() {
 }
 
 bool TFileReplacement::Commit() {
-  if (Temporary.empty()) return File.Close() || Fail();
+  if (Temporary.empty()) return File.Close() || DiscardAndFail();
   Step = TStep::Write;
-  if (!File.WriteThrough() || !File.Close()) return Fail();
+  if (!File.WriteThrough() || !File.Close()) return DiscardAndFail();
   if (!InPlace) {
     Step = TStep::Rename;
     if (::rename(Temporary.c_str(), Target.c_str()) == 0) {

@@ -102,7 +102,7 @@ bool IsFolder(const std::string& path) {
 }
 
 // WidePath leaves only devices in the device space ("\\.\NUL", "\\.\COM1").
-bool IsDevice(const std::string& path) {
+bool IsSpecialFile(const std::string& path) {
   if (NamesOpenDescriptor(path)) return GetFileType(StandardOutputHandle()) != FILE_TYPE_DISK;
   return WidePath(path).starts_with(L"\\\\.\\");
 }
@@ -318,7 +318,7 @@ bool FollowLinks(const std::string& path, std::string& target, TSystemError& err
 
 bool TFileReplacement::BeginFile(const std::string& path) {
   Target = path;
-  if (IsDevice(path)) return File.OpenForWriting(path) || Fail();
+  if (IsSpecialFile(path)) return File.OpenForWriting(path) || DiscardAndFail();
   if (!FollowLinks(path, Target, Error)) return false;
   const std::wstring target = WidePath(Target);
   const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -351,7 +351,7 @@ bool TFileReplacement::BeginFile(const std::string& path) {
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(probe, &information) || information.nNumberOfLinks != 1) InPlace = true;
     CloseHandle(probe);
-    Attributes = attributes;
+    FileAttributes = attributes;
     Step = TStep::Create;
   }
   if (!CreateTemporaryFor(Exists)) {
@@ -363,13 +363,13 @@ bool TFileReplacement::BeginFile(const std::string& path) {
 
 bool TFileReplacement::TakeOverAttributes() {
   // ReplaceFileW keeps the replaced file's attributes too, but not every implementation does.
-  return SetFileAttributesW(WidePath(Temporary).c_str(), Attributes);
+  return SetFileAttributesW(WidePath(Temporary).c_str(), FileAttributes);
 }
 
 bool TFileReplacement::Commit() {
-  if (Temporary.empty()) return File.Close() || Fail();
+  if (Temporary.empty()) return File.Close() || DiscardAndFail();
   Step = TStep::Write;
-  if (!File.WriteThrough() || !File.Close()) return Fail();
+  if (!File.WriteThrough() || !File.Close()) return DiscardAndFail();
   if (InPlace) return CopyOverTarget();
   Step = TStep::Rename;
   if (Exists) TakeOverAttributes();

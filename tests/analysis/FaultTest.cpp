@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../platform/BoundSocket_linux.h"
 #include "AnalysisRunUnit.h"
 #include "BrelmErrors.h"
 #include "BrelmLibraryUnit.h"
@@ -204,13 +203,8 @@ TEST_F(FaultTest, EntriesThatAreNoRegularFilesArePassedOverWithoutWaiting) {
   const std::string zero = Dir / "rep_z.html";
   std::filesystem::create_symlink("/dev/zero", zero);
   const std::string socketPath = Dir / "rep_socket.html";
-  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(socketFd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const fx::TBoundSocket boundSocket(socketPath);
+  ASSERT_TRUE(boundSocket.IsBound());
 
   for (const std::string& path : {fifo, zero, socketPath}) {
     SCOPED_TRACE(path);
@@ -223,7 +217,6 @@ TEST_F(FaultTest, EntriesThatAreNoRegularFilesArePassedOverWithoutWaiting) {
       return !ReadCharaStatus(path, &statuses, "", true);
     }));
   }
-  ::close(socketFd);
 }
 
 TEST_F(FaultTest, RunPassesOverAPipeAndTakesALinkedPipeForAMissingFile) {

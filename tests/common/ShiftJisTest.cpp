@@ -1,4 +1,5 @@
 #include "ShiftJis.h"
+#include "ShiftJisScan.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRect>
 #include <QStatusBar>
 #include <QString>
 #include <QStringList>
@@ -89,9 +88,6 @@ struct TStatusLog {
   QStringList Texts;
   QList<bool> ControlsEnabled;
 };
-
-// The shared drag state's mark (right and bottom exclusive) as Qt spells a rectangle.
-inline QRect AsQRect(const TRect& rect) { return QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)); }
 
 // The column order the list shows, as catalogue indices.
 inline QList<int> ListedColumns(const QListWidget& list) {

@@ -104,10 +104,8 @@ void OrderListTest::dropPlacesTheDraggedColumn() {
   QCOMPARE(Selected(), 2);
   Move(Centre(2) + QPoint(6, 0));
   Move(pos);
-  QCOMPARE(DropIndex, target);
-  QCOMPARE(fx::AsQRect(DropMark), Band(target, band));
   QCOMPARE(VisibleMarks(), QList<QWidget*>{Mark()});
-  QCOMPARE(Mark()->geometry(), fx::AsQRect(DropMark));
+  QCOMPARE(Mark()->geometry(), Band(target, band));
   QCOMPARE(Selected(), 2);
 
   Release(pos);
@@ -116,20 +114,17 @@ void OrderListTest::dropPlacesTheDraggedColumn() {
 }
 
 void OrderListTest::threshold() {
-  // A drag before leaves DropIndex set; the next press starts afresh.
+  // After a drag, the next press starts afresh.
   Press(6);
   Move(Centre(8));
   Release(Centre(8));
-  QCOMPARE(DropIndex, 8);
 
   Press(2);
-  QCOMPARE(DropIndex, -1);
   Move(Centre(2) + QPoint(4, 0));
-  QCOMPARE(DropIndex, -1);
   QVERIFY(VisibleMarks().isEmpty());
   Move(Centre(2) + QPoint(5, 0));
-  QCOMPARE(DropIndex, 2);
-  QCOMPARE(VisibleMarks().size(), 1);
+  QCOMPARE(VisibleMarks(), QList<QWidget*>{Mark()});
+  QCOMPARE(Mark()->geometry(), Band(2, TBand::Bottom));
   Release(Centre(2) + QPoint(5, 0));
 }
 
@@ -140,21 +135,18 @@ void OrderListTest::pressWithoutMoveOnlySelects() {
   Release(Centre(3) + QPoint(2, 3));
   QCOMPARE(Selected(), 3);
   QCOMPARE(fx::ListedColumns(*List), before);
-  QCOMPARE(DropIndex, -1);
   QVERIFY(VisibleMarks().isEmpty());
 }
 
 void OrderListTest::oneMarkFollowsThePointer() {
   Press(5);
   Move(Centre(3));
-  QCOMPARE(fx::AsQRect(DropMark), Band(3, TBand::Top));
+  QCOMPARE(Mark()->geometry(), Band(3, TBand::Top));
   // Within the same item nothing moves.
   Move(Centre(3) + QPoint(10, 2));
-  QCOMPARE(DropIndex, 3);
-  QCOMPARE(fx::AsQRect(DropMark), Band(3, TBand::Top));
+  QCOMPARE(Mark()->geometry(), Band(3, TBand::Top));
   // To another item: the old mark goes, the new one is the only one shown.
   Move(Centre(7));
-  QCOMPARE(fx::AsQRect(DropMark), Band(7, TBand::Bottom));
   QCOMPARE(VisibleMarks(), QList<QWidget*>{Mark()});
   QCOMPARE(Mark()->geometry(), Band(7, TBand::Bottom));
   // Moving never changes which item is dragged.

@@ -22,6 +22,7 @@
 #include "../platform/RecordingDesktop.h"
 #include "Cp932Text.h"
 #include "DelimitedOutput.h"
+#include "DialogTexts.h"
 #include "FileSystem.h"
 #include "FolderListing.h"
 #include "Morvik_Function_Unit.h"
@@ -477,8 +478,6 @@ TEST_F(MainFormTest, DropsInTheOrderList) {
     const POINT to = c.To >= 0 ? ItemCentre(c.To) : POINT{client.right / 2, client.bottom - 2};
     Drag(ItemCentre(c.From), to);
     const int target = c.To >= 0 ? c.To : 11;
-    // The mark stood on the target: the release was a drop, not a click.
-    EXPECT_EQ(DropIndex, target);
     EXPECT_EQ(form.ColumnOrder(), c.Expected);
     // The dragged column stays selected where it lands.
     EXPECT_EQ(SendMessageW(form.m_OutOrderListBox, LB_GETCURSEL, 0, 0), target);
@@ -491,14 +490,13 @@ TEST_F(MainFormTest, EscDuringADragCancelsIt) {
   const POINT from = ItemCentre(2), to = ItemCentre(6);
   SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
   SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
-  ASSERT_EQ(DropIndex, 6) << "the drag is under way";
+  ASSERT_EQ(GetCapture(), list) << "the drag is under way";
   // Esc as the message loop hands it over, before the dialog manager makes it IDCANCEL.
   MSG escape{list, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
   EXPECT_TRUE(form.PreTranslate(escape));
   EXPECT_NE(GetCapture(), list) << "the pointer is let go";
   SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ItemCentre(8).x, ItemCentre(8).y));
   SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
-  EXPECT_EQ(DropIndex, 6) << "the mark no longer follows the pointer";
   EXPECT_EQ(form.ColumnOrder(), Columns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   // Without a drag, Esc is the dialog manager's, which ignores it.
   MSG idle{list, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};

@@ -188,6 +188,60 @@ TEST_F(FolderModel, ADriveThatCameLaterIsFound) {
   EXPECT_EQ(Model.DriveIndex(), 0);
 }
 
+// The selector rebuilds its list only when the drives changed: sequences of the lists the
+// system gives, each read when the list opens, and whether the selector must rebuild after it.
+TEST_F(FolderModel, TheDrivesChangedSinceTheSelectorLastAsked) {
+  const TDrive root = Drives[0], mount = Drives[1], usb{JoinPath(Folder, "b"), "usb"};
+  struct TStep {
+    std::vector<TDrive> Listed;
+    bool Changed;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps; // after the start with the root and the mount
+  };
+  const TCase cases[] = {
+      {"the same drives", {{{root, mount}, false}, {{root, mount}, false}}},
+      {"a drive comes and goes", {{{root, mount, usb}, true}, {{root, mount, usb}, false}, {{root, mount}, true}}},
+      {"a drive renamed", {{{root, {mount.Root, "backup"}}, true}}},
+      {"the same drives in another order", {{{mount, root}, true}}},
+      {"no drive left", {{{}, true}, {{}, false}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Drives = {root, mount};
+    TFolderModel model{Window, Status, Source};
+    model.Start();
+    EXPECT_TRUE(model.DrivesChanged()) << "the first list is drawn";
+    EXPECT_FALSE(model.DrivesChanged());
+    for (std::size_t step = 0; step < c.Steps.size(); ++step) {
+      SCOPED_TRACE(step);
+      Drives = c.Steps[step].Listed;
+      model.ReadDrives();
+      EXPECT_EQ(model.DrivesChanged(), c.Steps[step].Changed);
+      EXPECT_FALSE(model.DrivesChanged()) << "answered once";
+    }
+  }
+}
+
+TEST_F(FolderModel, DrivesThatChangeAndComeBackBetweenTwoAsksAreNoChange) {
+  Model.Start();
+  EXPECT_TRUE(Model.DrivesChanged());
+  const std::vector<TDrive> first = Drives;
+  Drives = {first[0]};
+  Model.ReadDrives();
+  Drives = first;
+  Model.ReadDrives();
+  EXPECT_FALSE(Model.DrivesChanged());
+  // A drive found by entering a folder on it counts as a change.
+  Drives = {first[1]};
+  Model.ReadDrives();
+  EXPECT_TRUE(Model.DrivesChanged());
+  Drives = first;
+  ASSERT_TRUE(Model.Enter(JoinPath(Folder, "a")));
+  EXPECT_TRUE(Model.DrivesChanged());
+}
+
 TEST_F(FolderModel, TheSettingsFolder) {
   struct TCase {
     const char* Name;

@@ -2,6 +2,9 @@
 // 12 pixels in a client area 96 pixels wide and 150 high.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "OrderDragUnit.h"
 
 namespace {
@@ -19,7 +22,8 @@ TPoint Over(int row) { return {40, row * RowHeight + RowHeight / 2}; }
 TRect TopBand(int row) { return {0, row * RowHeight, 96, row * RowHeight + 2}; }
 TRect BottomBand(int row) { return {0, (row + 1) * RowHeight - 2, 96, (row + 1) * RowHeight}; }
 
-// Rows A to E are the first five; C (row 2) is dragged.
+// Rows A to E are the first five; C (row 2) is dragged, pressed at its right so that the first
+// move is a drag.
 TEST(OrderDrag, TargetMarkAndDrop) {
   struct Case {
     const char* Name;
@@ -42,13 +46,12 @@ TEST(OrderDrag, TargetMarkAndDrop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(OrderTargetIndex(rows, Client, c.Point), c.Target);
-    OrderStartDrag();
-    const TMarkChange change = OrderDragOver(rows, Client, c.Point, 2);
+    TOrderDragGesture gesture;
+    gesture.Press({90, Over(2).Y});
+    const TMarkChange change = gesture.Move(rows, Client, c.Point, 2);
     EXPECT_FALSE(change.Erase);
     ASSERT_TRUE(change.Draw);
     EXPECT_EQ(*change.Draw, c.Mark);
-    EXPECT_EQ(DropIndex, c.Target);
-    EXPECT_EQ(DropMark, c.Mark);
     EXPECT_EQ(OrderDropIndex(rows, Client, c.Point, 2), c.DropTo);
   }
 }
@@ -66,29 +69,37 @@ TEST(OrderDrag, NothingSelectedMovesNothing) {
 
 TEST(OrderDrag, OneMarkFollowsThePointer) {
   const std::vector<TRect> rows = Rows(12);
-  OrderStartDrag();
-  EXPECT_EQ(DropIndex, -1);
-  TMarkChange change = OrderDragOver(rows, Client, Over(3), 5);
+  TOrderDragGesture gesture;
+  gesture.Press(Over(5));
+  TMarkChange change = gesture.Move(rows, Client, Over(3), 5);
   EXPECT_FALSE(change.Erase);
   EXPECT_EQ(change.Draw, TopBand(3));
 
   // Within the same item: nothing is drawn or erased.
-  change = OrderDragOver(rows, Client, {80, 3 * RowHeight + 1}, 5);
+  change = gesture.Move(rows, Client, {80, 3 * RowHeight + 1}, 5);
   EXPECT_FALSE(change.Erase);
   EXPECT_FALSE(change.Draw);
-  EXPECT_EQ(DropMark, TopBand(3));
 
   // To another item: the old mark is erased before the new one is drawn.
-  change = OrderDragOver(rows, Client, Over(7), 5);
+  change = gesture.Move(rows, Client, Over(7), 5);
   EXPECT_EQ(change.Erase, TopBand(3));
   EXPECT_EQ(change.Draw, BottomBand(7));
-  EXPECT_EQ(DropIndex, 7);
+  EXPECT_TRUE(gesture.Release(rows, Client, Over(7), 5).EraseMark);
 
   // A new drag starts without a mark, even over the item of the last one.
-  OrderStartDrag();
-  change = OrderDragOver(rows, Client, Over(7), 5);
+  gesture.Press(Over(5));
+  change = gesture.Move(rows, Client, Over(7), 5);
   EXPECT_FALSE(change.Erase);
   EXPECT_EQ(change.Draw, BottomBand(7));
+
+  // Two gestures keep a mark each.
+  TOrderDragGesture other;
+  other.Press(Over(5));
+  change = other.Move(rows, Client, Over(3), 5);
+  EXPECT_FALSE(change.Erase);
+  EXPECT_EQ(change.Draw, TopBand(3));
+  change = gesture.Move(rows, Client, Over(0), 5);
+  EXPECT_EQ(change.Erase, BottomBand(7));
 }
 
 TEST(OrderDrag, DragNeedsFivePixels) {
@@ -105,7 +116,8 @@ TEST(OrderDrag, DragNeedsFivePixels) {
   }
 }
 
-// Whole gestures as event sequences on the rows above, C (row 2) pressed and selected.
+// Whole gestures as event sequences on the rows above, C (row 2) pressed and selected, and the
+// order of rows A to L after the release.
 TEST(OrderDragGesture, PressMovesAndReleaseMakeAClickADropOrNothing) {
   enum class TKind { Move, Cancel };
   struct TEvent {
@@ -120,21 +132,30 @@ TEST(OrderDragGesture, PressMovesAndReleaseMakeAClickADropOrNothing) {
     int MoveTo;
     bool EraseMark;
     int MarksDrawn;
+    const char* Order;
   };
   const TPoint pressed = Over(2);
   const TPoint nudged{pressed.X + 4, pressed.Y};    // under the threshold
   const TPoint pastThreshold{pressed.X + 6, pressed.Y}; // still over C
   const auto move = [](TPoint point) { return TEvent{TKind::Move, point}; };
   const Case cases[] = {
-      {"a click", {}, pressed, false, -1, false, 0},
-      {"moves under the threshold stay a click", {move(nudged), move(Over(2))}, Over(2), false, -1, false, 0},
-      {"a drag onto E drops there", {move(pastThreshold), move(Over(4))}, Over(4), true, 4, true, 2},
+      {"a click", {}, pressed, false, -1, false, 0, "ABCDEFGHIJKL"},
+      {"moves under the threshold stay a click", {move(nudged), move(Over(2))}, Over(2), false, -1, false, 0,
+       "ABCDEFGHIJKL"},
+      {"a drag onto E drops below it", {move(pastThreshold), move(Over(4))}, Over(4), true, 4, true, 2, "ABDECFGHIJKL"},
+      {"a drag onto A drops above it", {move(Over(0))}, Over(0), true, 0, true, 1, "CABDEFGHIJKL"},
+      {"a drag onto B's first row drops above B", {move({40, 12})}, {40, 12}, true, 1, true, 1, "ACBDEFGHIJKL"},
+      {"below the last item goes to the end", {move({40, 149})}, {40, 149}, true, 11, true, 1, "ABDEFGHIJKLC"},
+      {"the last place the pointer is counts", {move(Over(0)), move(Over(9)), move(Over(3))}, Over(3), true, 3, true,
+       3, "ABDCEFGHIJKL"},
       {"past the threshold and back onto its own place nothing moves",
-       {move(Over(4)), move(pressed)}, pressed, true, -1, true, 2},
-      {"released outside the list nothing moves", {move(Over(4)), move({40, 200})}, {40, 200}, true, -1, true, 2},
+       {move(Over(4)), move(pressed)}, pressed, true, -1, true, 2, "ABCDEFGHIJKL"},
+      {"released outside the list nothing moves", {move(Over(4)), move({40, 200})}, {40, 200}, true, -1, true, 2,
+       "ABCDEFGHIJKL"},
       {"Esc ends the drag: later moves draw nothing and the release drops nothing",
-       {move(Over(4)), {TKind::Cancel, {}}, move(Over(0))}, Over(0), true, -1, false, 1},
-      {"Esc before the threshold does nothing", {{TKind::Cancel, {}}, move(nudged)}, nudged, false, -1, false, 0},
+       {move(Over(4)), {TKind::Cancel, {}}, move(Over(0))}, Over(0), true, -1, false, 1, "ABCDEFGHIJKL"},
+      {"Esc before the threshold does nothing", {{TKind::Cancel, {}}, move(nudged)}, nudged, false, -1, false, 0,
+       "ABCDEFGHIJKL"},
   };
   const std::vector<TRect> rows = Rows(12);
   for (const Case& c : cases) {
@@ -157,6 +178,12 @@ TEST(OrderDragGesture, PressMovesAndReleaseMakeAClickADropOrNothing) {
     EXPECT_EQ(release.EraseMark, c.EraseMark);
     EXPECT_EQ(marksDrawn, c.MarksDrawn);
     EXPECT_FALSE(gesture.IsActive());
+    std::vector<std::string> order;
+    for (const char* letter = "ABCDEFGHIJKL"; *letter != '\0'; ++letter) order.emplace_back(1, *letter);
+    release.Reorder(order);
+    std::string letters;
+    for (const std::string& item : order) letters += item;
+    EXPECT_EQ(letters, c.Order);
   }
 }
 

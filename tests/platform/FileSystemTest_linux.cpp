@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
+#include "BoundSocket_linux.h"
 
 namespace {
 
@@ -295,6 +296,30 @@ void SetAction(int signal, TAction action) {
   wanted.sa_handler = action == TAction::Ignored ? SIG_IGN : action == TAction::Own ? OwnHandler : SIG_DFL;
   sigemptyset(&wanted.sa_mask);
   ::sigaction(signal, &wanted, nullptr);
+}
+
+// A pipe and a socket keep nothing written to them, as a device does; a link is judged by what
+// it leads to.
+TEST(FileSystemTest, SpecialFilesAreDevicesPipesAndSockets) {
+  fx::TTempDir dir;
+  const std::string file = dir / "file.txt", fifo = dir / "fifo", socketPath = dir / "socket";
+  fx::WriteBytes(file, "x");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fx::TBoundSocket boundSocket(socketPath);
+  ASSERT_TRUE(boundSocket.IsBound());
+  const std::string linkToFifo = dir / "to-fifo", linkToFile = dir / "to-file";
+  fs::create_symlink(fifo, linkToFifo);
+  fs::create_symlink(file, linkToFile);
+  struct TCase {
+    std::string Path;
+    bool Special;
+  };
+  const TCase cases[] = {{"/dev/null", true}, {fifo, true},        {socketPath, true},    {linkToFifo, true},
+                         {file, false},       {linkToFile, false}, {dir.Native(), false}, {dir / "missing", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(IsSpecialFile(c.Path), c.Special);
+  }
 }
 
 TEST(FileSystemTest, InterruptHandlerTakesOnlySignalsThatWouldEndTheProgram) {

@@ -80,7 +80,7 @@ TEST(FileSystemTest, OnlyRealDevicesAreDevices) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Path);
-    EXPECT_EQ(IsDevice(c.Path), c.Device);
+    EXPECT_EQ(IsSpecialFile(c.Path), c.Device);
   }
 }
 
