@@ -10,7 +10,8 @@
 #   bench/run-cache-benchmarks.sh [--files N] [--runs N] [--seed N] [--corpus DIR] [--build-dir DIR]
 #
 # --corpus takes a folder that brelm-corpus --shape many wrote; by default the corpus is
-# generated once into the build folder.
+# generated once into the build folder. BRELM_BENCH_NO_DROP=1 leaves the page cache alone
+# (the cold run is then not measured), for a machine shared with other measurements.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,7 @@ seed=1
 build="$root/build/release"
 corpus=""
 
-usage() { sed -n '10,13s/^# \{0,1\}//p' "$0"; exit "$1"; }
+usage() { sed -n '10,15s/^# \{0,1\}//p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --files) files=$2; shift 2 ;;
@@ -51,15 +52,22 @@ if [ -z "$corpus" ]; then
   fi
 fi
 
-scratch=$(mktemp -d)
+# The runs go over a copy of the corpus made of hard links, so that the file added and removed
+# is never seen by anything else that reads the corpus.
+scratch=$(mktemp -d "$(dirname "$corpus")/.cache-bench-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+cp -al "$corpus" "$scratch/corpus"
+corpus="$scratch/corpus"
 added="$corpus/rep_0added.html"
-trap 'rm -rf "$scratch"; rm -f "$added"' EXIT
 export XDG_CACHE_HOME="$scratch/cache"
 cache_dir="$XDG_CACHE_HOME/brelm-unlock"
 
-warm() { cat "$corpus"/rep_* >/dev/null; }
+warm() { find "$corpus" -name 'rep_*' -print0 | xargs -0 cat >/dev/null; }
 can_drop=false
-if [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 >/proc/sys/vm/drop_caches 2>/dev/null; then can_drop=true; fi
+if [ -z "${BRELM_BENCH_NO_DROP:-}" ] && [ -w /proc/sys/vm/drop_caches ] && sync &&
+  echo 3 >/proc/sys/vm/drop_caches 2>/dev/null; then
+  can_drop=true
+fi
 
 # measure NAME ARGS...: runs the CLI once; its wall time and peak memory join NAME's lists.
 declare -A walls rss
@@ -102,7 +110,7 @@ cache_bytes=$(stat -c %s "$cache_dir"/folder-*.cache)
 first=$(echo "${walls[first]}" | median)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v <= t ? "PASS" : "FAIL")}'; }
-echo "corpus: $corpus ($(ls "$corpus" | grep -c '^rep_') result files), cache file $((cache_bytes / 1024)) kB, medians of $runs runs"
+echo "corpus: $corpus ($(find "$corpus" -name 'rep_*' | wc -l) result files), cache file $((cache_bytes / 1024)) kB, medians of $runs runs"
 printf '  %-34s %7s s  %8s kB\n' "without the cache (--no-cache)" "$(echo "${walls[nocache]}" | median)" \
   "$(echo "${rss[nocache]}" | median)"
 printf '  %-34s %7s s  %8s kB\n' "first run, writes the cache" "$first" "$(echo "${rss[first]}" | median)"

@@ -318,8 +318,9 @@ bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex
     if (!name.Ok()) return false;
     places.push_back(static_cast<std::uint32_t>(at));
   }
+  // At most four in five slots taken: short probes in a small table.
   std::size_t size = 16;
-  while (size < places.size() * 2) size *= 2;
+  while (size * 4 < places.size() * 5) size *= 2;
   index.Slots.assign(size, 0);
   for (const std::uint32_t at : places) {
     const std::string_view name = EntryName(bytes, at);
