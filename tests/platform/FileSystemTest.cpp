@@ -53,15 +53,20 @@ TEST(FileSystemTest, AFolderReachesItsEntriesAsTheirPathsDo) {
       const bool opened = byPath.OpenForReading(path);
       ASSERT_EQ(byName.OpenForReading(folder, name), opened);
       EXPECT_EQ(byName.SizeWhenOpened(), byPath.SizeWhenOpened());
-      if (!opened) EXPECT_EQ(byName.LastError(), byPath.LastError());
+      if (!opened) {
+        EXPECT_EQ(byName.LastError(), byPath.LastError());
+      }
       EXPECT_EQ(folder.FileSizeOrZero(name), FileSizeOrZero(path));
 
       TFileIdentity ofName, ofPath;
       TSystemError nameError = 0, pathError = 0;
       const bool identified = IdentifyFile(path, ofPath, pathError);
       ASSERT_EQ(folder.IdentifyFile(name, ofName, nameError), identified);
-      if (identified) EXPECT_EQ(ofName, ofPath);
-      else EXPECT_EQ(nameError, pathError);
+      if (identified) {
+        EXPECT_EQ(ofName, ofPath);
+      } else {
+        EXPECT_EQ(nameError, pathError);
+      }
     }
   }
   const TFolder folder(dir.Native());
