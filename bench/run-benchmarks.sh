@@ -109,7 +109,7 @@ trap 'rm -rf "$scratch"' EXIT
 warm_many=0
 warm() {
   LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* "$sparse"/rep_* "$cache"/line-*/rep_* >"$scratch/warm.out" || true
-  [ "$warm_many" = 0 ] || find "$many" -name 'rep_*' -print0 | LC_ALL=C xargs -0 cat >/dev/null
+  [ "$warm_many" = 0 ] || find -H "$many" -name 'rep_*' -print0 | LC_ALL=C xargs -0 -r cat >/dev/null
 }
 
 # measure NAME COMMAND...: runs the command once and keeps, for NAME, the best wall time with the
@@ -256,7 +256,7 @@ echo "many corpus: $many"
 echo "  $(value files "$many_info") files, $many_bytes bytes, $many_events events, longest line $many_longest bytes"
 for ((round = 0; round < runs; round++)); do
   measure many_cli "$cli" --quiet --jobs "$jobs" "$many" "$scratch/many_cli.csv"
-  measure many_grep bash -c 'find "$1" -name "rep_*" -print0 | LC_ALL=C xargs -0 grep -c -F "$2"' _ "$many" "$marker" \
+  measure many_grep bash -c 'find -H "$1" -name "rep_*" -print0 | LC_ALL=C xargs -0 grep -c -F "$2"' _ "$many" "$marker" \
     >"$scratch/grep.out"
   measure many_cli1 taskset -c "${cpus[round % ${#cpus[@]}]}" "$cli" --quiet --jobs 1 "$many" "$scratch/many_cli1.csv"
 done

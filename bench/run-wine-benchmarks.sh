@@ -63,7 +63,7 @@ best() {
   for ((i = 0; i < runs; i++)); do
     rm -f "$scratch/$name.csv"
     # The page cache holds the files, as on Linux.
-    find "$dir" -name 'rep_*' -print0 | xargs -0 cat >/dev/null
+    find -H "$dir" -name 'rep_*' -print0 | xargs -0 -r cat >/dev/null
     start=${EPOCHREALTIME/,/.}
     wine "$cli" --quiet "Z:$dir" "Z:$scratch/$name.csv" </dev/null
     wall=$(awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f", b - a }')
