@@ -116,7 +116,8 @@ public:
   // The outputs' temporary files are made first: an output that cannot be created ends the run
   // before anything else happens.
   TAnalysisRun(const TAnalysisOptions& options, TAnalysisProgress& progress)
-      : Options(options), Progress(progress), Output(options.OutputFile) {
+      : Options(options), Progress(progress), ShowsStatus(progress.ShowsStatus()), Output(options.OutputFile),
+        Folder(options.ResultDir) {
     if (!Options.ReportFile.empty()) Report.emplace(Options.ReportFile);
     Statistics = Options.Statistics != nullptr ? Options.Statistics : Report ? &OwnStatistics : nullptr;
     // Before the folder is listed: a file changed from here on is too recent to be kept.
@@ -146,12 +147,14 @@ public:
     TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
         ResultFiles.size(), jobs,
         [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) { ScanFile(index, file, records); },
-        [this](std::size_t index) { return FileSizeOrZero(JoinPath(Options.ResultDir, ResultFiles[index])); },
+        [this](std::size_t index) { return Folder.FileSizeOrZero(ResultFiles[index]); },
         BytesReadAhead);
+    std::string progressText;
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
-      const std::string progressText =
-          counterHead + std::to_string(i + 1) + counterTail + FileNameToUtf8(ResultFiles[i]) + analysing;
-      Progress.ShowStatus(progressText);
+      if (ShowsStatus) {
+        progressText = counterHead + std::to_string(i + 1) + counterTail + FileNameToUtf8(ResultFiles[i]) + analysing;
+        Progress.ShowStatus(progressText);
+      }
       if (Statistics) Statistics->AddResultFile();
       const TScannedFile& file = scans.Take(i);
       if (Cache) {
@@ -166,9 +169,9 @@ public:
 
       const TUnlockAnalysis& first = *file.First;
       if (file.ReadsLinkedStatus) {
-        Progress.ShowStatus(Cp932ToUtf8(first.CharaName) + Cp932ToUtf8(cp932::ReadingStatus));
+        if (ShowsStatus) Progress.ShowStatus(Cp932ToUtf8(first.CharaName) + Cp932ToUtf8(cp932::ReadingStatus));
         if (file.LinkError) std::rethrow_exception(file.LinkError);
-        Progress.ShowStatus(progressText);
+        if (ShowsStatus) Progress.ShowStatus(progressText);
       }
       if (first.ENo == 0) Progress.PlayBeep();
 
@@ -193,9 +196,10 @@ public:
     Output.Close();
     if (Cache) Cache->Save();
     if (Options.FilesFromCache != nullptr) *Options.FilesFromCache = filesFromCache;
-    Progress.ShowStatus(Cp932ToUtf8(cp932::FinishedHead) +
-                        FileNameToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
-                        Cp932ToUtf8(cp932::FinishedTail));
+    if (ShowsStatus)
+      Progress.ShowStatus(Cp932ToUtf8(cp932::FinishedHead) +
+                          FileNameToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
+                          Cp932ToUtf8(cp932::FinishedTail));
     Progress.PlayBeep();
     return ResultFiles.size();
   }
@@ -214,22 +218,28 @@ private:
     for (std::string& name : entries)
       if (IsResultFileName(name)) listed.push_back(std::move(name));
 
+    // A folder may hold 100,000 names: each is made a key once, not at every comparison.
+    std::vector<std::string> keys;
+    keys.reserve(listed.size());
+    for (const std::string& name : listed) keys.push_back(FileNameOrderKey(name));
     std::vector<std::size_t> order(listed.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      const int compared = CompareFileNames(listed[a], listed[b]);
+      const int compared = keys[a].compare(keys[b]);
       return compared != 0 ? compared < 0 : listed[a] < listed[b];
     });
     std::vector<bool> taken(listed.size(), false);
     std::size_t equalFrom = 0; // the first of the names taken that compare equal to the last one
+    const std::string* lastKey = nullptr; // of the name taken last
     for (const std::size_t i : order) {
-      if (ResultFiles.empty() || CompareFileNames(ResultFiles.back(), listed[i]) != 0) {
+      if (lastKey == nullptr || *lastKey != keys[i]) {
         equalFrom = ResultFiles.size();
       } else if (std::any_of(ResultFiles.begin() + static_cast<std::ptrdiff_t>(equalFrom), ResultFiles.end(),
                              [&](const std::string& name) { return IsOneResultFile(name, listed[i]); })) {
         continue;
       }
       taken[i] = true;
+      lastKey = &keys[i];
       ResultFiles.push_back(std::move(listed[i]));
     }
     return taken;
@@ -245,7 +255,7 @@ private:
     std::size_t count = 0;
     for (const bool isTaken : taken) {
       count += isTaken ? 1 : 0;
-      Progress.ShowStatus(head + std::to_string(count) + tail);
+      if (ShowsStatus) Progress.ShowStatus(head + std::to_string(count) + tail);
       Progress.PumpMessages();
     }
   }
@@ -270,10 +280,10 @@ private:
       for (const std::string& name : ResultFiles) {
         TFileIdentity input;
         TSystemError error = 0;
-        const std::string path = JoinPath(Options.ResultDir, name);
-        if (!IdentifyFile(path, input, error)) continue;
+        if (!Folder.IdentifyFile(name, input, error)) continue;
         for (const auto& [output, identity] : existing)
-          if (input == identity) RefuseOutput(output, cp932::OutputIsResultFile, path, cp932::SameFileTail);
+          if (input == identity)
+            RefuseOutput(output, cp932::OutputIsResultFile, JoinPath(Options.ResultDir, name), cp932::SameFileTail);
       }
     }
     for (const std::string& output : outputs)
@@ -301,21 +311,20 @@ private:
     file.StoredEntry = {};
     file.NewEntry.clear();
     const std::string& name = ResultFiles[index];
-    const std::string path = JoinPath(Options.ResultDir, name);
     // The stamp is taken before the file is read: a change while it is read gives it another.
     TFileStamp stamp;
     bool keeps = false; // the file gets an entry in the next cache
     std::optional<TCachedFile> stored;
     if (Cache) {
       TSystemError error = 0;
-      keeps = StampFile(path, stamp, error) && !Cache->IsRecent(stamp);
+      keeps = Folder.StampFile(name, stamp, error) && !Cache->IsRecent(stamp);
       if (keeps) stored = Cache->Find(name, stamp);
     }
     if (stored) {
       records.swap(stored->Records);
       file.FromCache = true;
     } else {
-      AnalyzeResultFile(path, records);
+      AnalyzeResultFile(Folder, name, records);
     }
 
     TCachedLink link;
@@ -345,11 +354,11 @@ private:
   // as it was. False when the lookup may not be kept in the cache.
   bool ReadLinkedStatus(const TUnlockAnalysis& first, const TCachedLink* stored, TCachedLink& link) const {
     if (!IsBareFileName(first.LinkFile)) return true;
-    const std::string path = JoinPath(Options.ResultDir, Cp932ToNative(first.LinkFile));
+    const std::string name = Cp932ToNative(first.LinkFile);
     bool keeps = false;
     if (Cache) {
       TSystemError error = 0;
-      if (StampFile(path, link.Stamp, error)) {
+      if (Folder.StampFile(name, link.Stamp, error)) {
         link.State = TCachedLink::TState::Stamped;
         keeps = !Cache->IsRecent(link.Stamp);
       } else if (IsMissingFileError(error)) {
@@ -363,7 +372,7 @@ private:
       }
     }
     TBrelmCharaList charas;
-    link.Found = ReadCharaStatus(path, &charas, first.CharaName, false);
+    link.Found = ReadCharaStatus(JoinPath(Options.ResultDir, name), &charas, first.CharaName, false);
     if (link.Found) link.Status = std::move(charas.front());
     return keeps;
   }
@@ -484,8 +493,10 @@ private:
 
   const TAnalysisOptions& Options;
   TAnalysisProgress& Progress;
+  const bool ShowsStatus;
   TOutputFile Output;
   std::optional<TOutputFile> Report;
+  const TFolder Folder; // of the result files
   TDisarmStatistics OwnStatistics; // for a report the caller gathers nothing for
   TDisarmStatistics* Statistics = nullptr;
   std::vector<int> OutputColumns;

@@ -257,8 +257,32 @@ bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError
   return known;
 }
 
-bool StampFile(const std::string& path, TFileStamp& stamp, TSystemError& error) {
-  const HANDLE file = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+bool MoveFileOver(const std::string& from, const std::string& to, TSystemError& error) {
+  if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  error = LastSystemError();
+  return false;
+}
+
+std::uint64_t FileSizeOrZero(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+bool TFile::OpenForReading(const TFolder& folder, const std::string& name) {
+  return OpenForReading(JoinPath(folder.Path(), name));
+}
+
+TFolder::TFolder(std::string path) : FolderPath(std::move(path)) {}
+
+TFolder::~TFolder() = default;
+
+std::uint64_t TFolder::FileSizeOrZero(const std::string& name) const {
+  return ::FileSizeOrZero(JoinPath(FolderPath, name));
+}
+
+bool TFolder::StampFile(const std::string& name, TFileStamp& stamp, TSystemError& error) const {
+  const HANDLE file = CreateFileW(WidePath(JoinPath(FolderPath, name)).c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -281,16 +305,8 @@ bool StampFile(const std::string& path, TFileStamp& stamp, TSystemError& error) 
   return true;
 }
 
-bool MoveFileOver(const std::string& from, const std::string& to, TSystemError& error) {
-  if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  error = LastSystemError();
-  return false;
-}
-
-std::uint64_t FileSizeOrZero(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+bool TFolder::IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const {
+  return ::IdentifyFile(JoinPath(FolderPath, name), identity, error);
 }
 
 bool IsAlreadyExistsError(TSystemError error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
