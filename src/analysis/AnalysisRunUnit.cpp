@@ -120,14 +120,16 @@ public:
         Folder(options.ResultDir) {
     if (!Options.ReportFile.empty()) Report.emplace(Options.ReportFile);
     Statistics = Options.Statistics != nullptr ? Options.Statistics : Report ? &OwnStatistics : nullptr;
-    // Before the folder is listed: a file changed from here on is too recent to be kept.
-    if (!Options.CacheFolder.empty()) Cache.emplace(Options.CacheFolder, Options.ResultDir, WallClockNs());
   }
 
   // Gives the number of result files read.
   std::size_t Run() {
+    // Before the folder is listed: a file changed from here on is too recent to be kept.
+    const std::int64_t runStart = WallClockNs();
     const std::vector<bool> taken = ListResultFiles();
     RefuseOutputsThatMeetTheInput();
+    // Once the listing's own memory is given back.
+    if (!Options.CacheFolder.empty()) Cache.emplace(Options.CacheFolder, Options.ResultDir, runStart);
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
     DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar, Options.EscapeFormulas);
@@ -147,7 +149,7 @@ public:
     TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
         ResultFiles.size(), jobs,
         [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) { ScanFile(index, file, records); },
-        [this](std::size_t index) { return Folder.FileSizeOrZero(ResultFiles[index]); },
+        [this](std::size_t index) { return WeightOf(ResultFiles[index]); },
         BytesReadAhead);
     std::string progressText;
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
@@ -243,6 +245,14 @@ private:
       ResultFiles.push_back(std::move(listed[i]));
     }
     return taken;
+  }
+
+  // What a file weighs among those read ahead: its size. For a file that the cache holds, the
+  // size it had, which it keeps unless it is written again: no file need be looked up twice.
+  std::uint64_t WeightOf(const std::string& name) const {
+    if (Cache)
+      if (const std::optional<std::uint64_t> size = Cache->StoredSize(name)) return *size;
+    return Folder.FileSizeOrZero(name);
   }
 
   bool IsOneResultFile(const std::string& a, const std::string& b) const {

@@ -376,6 +376,14 @@ std::optional<TCachedFile> TResultCache::Find(std::string_view name, const TFile
 
 std::string_view TResultCache::StoredEntry(std::string_view name) const { return Index.Find(name); }
 
+std::optional<std::uint64_t> TResultCache::StoredSize(std::string_view name) const {
+  TEntryReader in(StoredEntry(name));
+  in.Text();
+  const std::uint64_t size = in.Unsigned();
+  if (!in.Ok()) return std::nullopt;
+  return size;
+}
+
 bool TResultCache::IsRecent(const TFileStamp& stamp) const {
   constexpr std::int64_t Second = 1'000'000'000;
   const bool wholeSeconds = stamp.Modified % Second == 0 && stamp.Changed % Second == 0;

@@ -107,6 +107,8 @@ public:
   std::optional<TCachedFile> Find(std::string_view name, const TFileStamp& stamp) const;
   // The stored bytes of the entry of name: for Keep, when the entry is kept as it was.
   std::string_view StoredEntry(std::string_view name) const;
+  // The size that the file name had when its entry was stored, if it has one.
+  std::optional<std::uint64_t> StoredSize(std::string_view name) const;
 
   // True when a stamp this fresh may hide a change (see FineResolutionNs): its entry is not kept.
   bool IsRecent(const TFileStamp& stamp) const;
