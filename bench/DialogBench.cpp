@@ -107,6 +107,7 @@ void DialogBench::runThroughDialog() {
     paints.Paints = 0;
     timer.start();
     RunAnalysis(options, form.RunProgress());
+    form.RunProgress().EndRun(); // the last text shown, as the dialog ends its run
     const double elapsed = Seconds(timer);
     if (elapsed < dialog) {
       dialog = elapsed;

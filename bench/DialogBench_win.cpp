@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -50,10 +51,9 @@ std::wstring StatusText(HWND statusBar) {
   return text;
 }
 
-// Runs once and gives its time in seconds.
-double TimedRun(const TAnalysisOptions& options, TAnalysisProgress& progress) {
+double Seconds(const std::function<void()>& run) {
   const auto start = std::chrono::steady_clock::now();
-  RunAnalysis(options, progress);
+  run();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -87,9 +87,13 @@ int wmain(int argc, wchar_t** argv) {
   try {
     for (int round = 0; round < rounds; ++round) {
       options.OutputFile = quietFile;
-      quiet.push_back(TimedRun(options, noProgress));
+      quiet.push_back(Seconds([&] { RunAnalysis(options, noProgress); }));
       options.OutputFile = dialogFile;
-      dialog.push_back(TimedRun(options, form.RunProgress()));
+      // Up to the last text shown, as the dialog ends its run.
+      dialog.push_back(Seconds([&] {
+        RunAnalysis(options, form.RunProgress());
+        form.RunProgress().EndRun();
+      }));
       form.RunProgress().EnableControls(true);
     }
   } catch (const std::exception& error) {
