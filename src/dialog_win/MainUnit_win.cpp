@@ -196,6 +196,8 @@ void TMainForm::SetStatusText(const std::string& text) {
 }
 
 void TMainForm::RepaintAndHandleMessages() {
+  // Only what is invalid, such as the status bar after a new text; repainting every control
+  // cost Wine several milliseconds a pump.
   RedrawWindow(Window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
