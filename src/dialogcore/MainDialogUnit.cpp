@@ -64,6 +64,7 @@ void TMainDialog::OnAnalysisExecute() {
     IsRunning = true;
     RunAnalysis(options, Progress);
     IsRunning = false;
+    Progress.EndRun();
     if (View.ShowCompletion(Cp932ToUtf8(ApplicationTitleText), Cp932ToUtf8(cp932::AnalysisFinished)) == TCompletionChoice::ShowStatistics)
       ShowStatisticsReport(statistics);
     Progress.EnableControls(true);
@@ -90,6 +91,7 @@ void TMainDialog::RunGuarded(const std::function<void()>& handler) {
     message = ErrorMessage(error);
   }
   IsRunning = false;
+  Progress.EndRun();
   View.ShowError(Cp932ToUtf8(ApplicationTitleText), message);
   Progress.EnableControls(true);
 }
