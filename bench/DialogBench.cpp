@@ -1,8 +1,10 @@
 // The whole run with the real dialog as its progress, against the same run with a progress
-// that does nothing, on a dense corpus and on a sparse one, whose files pass at once between
-// few events: the dialog's status texts, repaints and event handling may cost at most a fifth
-// more. The dialog beeps through the real desktop services, as the program does. Run on
-// the offscreen platform (QT_QPA_PLATFORM=offscreen).
+// that does nothing, on a dense corpus, on a sparse one, whose files pass at once between few
+// events, and on a player's folder of 100,000 files (the `many` shape, made beforehand by
+// brelm-corpus; its folder in BRELM_BENCH_MANY_DIR, else the row is skipped): the dialog's status
+// texts, repaints and event handling may cost at most a fifth more. The rounds alternate, and
+// each figure is the median of its rounds. The dialog beeps through the real desktop services,
+// as the program does. Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStatusBar>
@@ -42,6 +44,21 @@ protected:
 
 double Seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
+double Median(QList<double> values) {
+  std::sort(values.begin(), values.end());
+  const qsizetype n = values.size();
+  return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The events that brelm-corpus counted in the folder it wrote (its corpus.info); 0 if unknown.
+std::uint64_t CorpusEvents(const QString& folder) {
+  QFile info(folder + QStringLiteral("/corpus.info"));
+  if (!info.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& field : info.readAll().simplified().split(' '))
+    if (field.startsWith("events=")) return field.mid(7).toULongLong();
+  return 0;
+}
+
 } // namespace
 
 class DialogBench : public QObject {
@@ -53,31 +70,41 @@ private slots:
 };
 
 void DialogBench::runThroughDialog_data() {
-  QTest::addColumn<bool>("sparse");
-  QTest::newRow("dense") << false;
-  QTest::newRow("sparse") << true;
+  QTest::addColumn<int>("shape");
+  QTest::newRow("dense") << static_cast<int>(TCorpusShape::Dense);
+  QTest::newRow("sparse") << static_cast<int>(TCorpusShape::Sparse);
+  QTest::newRow("many") << static_cast<int>(TCorpusShape::Many);
 }
 
 void DialogBench::runThroughDialog() {
-  QFETCH(bool, sparse);
-  const TCorpusShape shape = sparse ? TCorpusShape::Sparse : TCorpusShape::Dense;
+  QFETCH(int, shape);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const std::string root = dir.path().toStdString();
   IniFileName = root + "/brelm-unlock.Ini";
 
-  // Dense: files of the usual size, as many as it takes for the wanted number of events.
   TCorpusOptions corpus;
-  corpus.Shape = shape;
-  corpus.FileBytes = 500'000;
-  corpus.FileCount = SparseFiles;
-  if (shape == TCorpusShape::Dense) {
-    corpus.FileCount = 1;
-    TCorpusStats sample;
-    GenerateResultFile(corpus, 0, sample);
-    corpus.FileCount = static_cast<int>((WantedDenseEvents + sample.Events - 1) / sample.Events);
+  corpus.Shape = static_cast<TCorpusShape>(shape);
+  std::string results = root + "/results";
+  std::uint64_t events = 0;
+  if (corpus.Shape == TCorpusShape::Many) {
+    const QString many = qEnvironmentVariable("BRELM_BENCH_MANY_DIR");
+    if (many.isEmpty()) QSKIP("BRELM_BENCH_MANY_DIR names no folder of the many shape");
+    results = many.toStdString();
+    events = CorpusEvents(many);
+    QVERIFY2(events > 0, "BRELM_BENCH_MANY_DIR has no corpus.info of brelm-corpus");
+  } else {
+    // Dense: files of the usual size, as many as it takes for the wanted number of events.
+    corpus.FileBytes = 500'000;
+    corpus.FileCount = SparseFiles;
+    if (corpus.Shape == TCorpusShape::Dense) {
+      corpus.FileCount = 1;
+      TCorpusStats sample;
+      GenerateResultFile(corpus, 0, sample);
+      corpus.FileCount = static_cast<int>((WantedDenseEvents + sample.Events - 1) / sample.Events);
+    }
+    events = WriteCorpus(results, corpus).Events;
   }
-  const TCorpusStats stats = WriteCorpus(root + "/results", corpus);
 
   TFreedesktopServices desktop;
   SetDesktopServices(&desktop);
@@ -89,29 +116,27 @@ void DialogBench::runThroughDialog() {
   form.installEventFilter(&paints);
 
   TAnalysisOptions options;
-  options.ResultDir = root + "/results";
+  options.ResultDir = results;
   options.OutDate = true;
   options.ColumnOrder = ColumnNames();
   TNoProgress noProgress;
-  double quiet = 1e9, dialog = 1e9;
-  int paintsPerRun = 0;
-  // Alternating rounds, best of each: the machine's noise hits both alike.
+  QList<double> quiet, dialog;
+  QList<int> paintsPerRun;
+  std::size_t files = 0;
   for (int round = 0; round < Rounds; ++round) {
     options.OutputFile = root + "/quiet.csv";
     QElapsedTimer timer;
     timer.start();
-    RunAnalysis(options, noProgress);
-    quiet = std::min(quiet, Seconds(timer));
+    files = RunAnalysis(options, noProgress);
+    quiet << Seconds(timer);
 
     options.OutputFile = root + "/dialog.csv";
     paints.Paints = 0;
     timer.start();
     RunAnalysis(options, form.RunProgress());
-    const double elapsed = Seconds(timer);
-    if (elapsed < dialog) {
-      dialog = elapsed;
-      paintsPerRun = paints.Paints;
-    }
+    form.RunProgress().EndRun(); // the last text shown, as the dialog ends its run
+    dialog << Seconds(timer);
+    paintsPerRun << paints.Paints;
     form.RunProgress().EnableControls(true);
   }
 
@@ -120,14 +145,15 @@ void DialogBench::runThroughDialog() {
   QVERIFY(quietFile.open(QIODevice::ReadOnly) && dialogFile.open(QIODevice::ReadOnly));
   const QByteArray written = dialogFile.readAll();
   QCOMPARE(written, quietFile.readAll());
-  QCOMPARE(static_cast<std::uint64_t>(written.count("\r\n")), stats.Events);
+  QCOMPARE(static_cast<std::uint64_t>(written.count("\r\n")), events);
   QVERIFY(form.m_StatusBar->currentMessage().contains(QStringLiteral("dialog.csv")));
 
-  const double ratio = dialog / quiet;
-  qInfo("%llu events in %d files", static_cast<unsigned long long>(stats.Events), corpus.FileCount);
-  qInfo("progress that does nothing: %.3f s", quiet);
-  qInfo("the dialog:                 %.3f s, %d window repaints in %.1f display frames of 16 ms", dialog,
-        paintsPerRun, dialog / 0.016);
+  const double ratio = Median(dialog) / Median(quiet);
+  std::sort(paintsPerRun.begin(), paintsPerRun.end());
+  qInfo("%llu events in %zu files, median of %d rounds", static_cast<unsigned long long>(events), files, Rounds);
+  qInfo("progress that does nothing: %.3f s", Median(quiet));
+  qInfo("the dialog:                 %.3f s, %d window repaints in %.1f display frames of 16 ms", Median(dialog),
+        paintsPerRun[Rounds / 2], Median(dialog) / 0.016);
   qInfo("dialog / nothing: %.2f   target <= %.1f: %s", ratio, AllowedRatio, ratio <= AllowedRatio ? "PASS" : "FAIL");
   QVERIFY2(ratio <= AllowedRatio, "the dialog slows the run down by more than the target allows");
 }

@@ -320,7 +320,7 @@ void TMainForm::EnableControl(TDialogControl control, bool enabled) {
 void TMainForm::SetStatusText(const std::string& text) { m_StatusBar->showMessage(FromUtf8(text)); }
 
 void TMainForm::RepaintAndHandleMessages() {
-  repaint();
+  // The widgets' updates are posted events: handling them paints what has changed.
   QCoreApplication::processEvents();
 }
 

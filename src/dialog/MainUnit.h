@@ -54,7 +54,7 @@ public:
   void ShowError(std::string_view title, std::string_view text) override;
   TCompletionChoice ShowCompletion(std::string_view title, std::string_view text) override;
   // What an analysis run reports to: this window, through the dialog's rules.
-  TAnalysisProgress& RunProgress() { return m_Dialog.RunView(); }
+  TRunView& RunProgress() { return m_Dialog.RunView(); }
 
   TDirectoryListBox* m_DirListBox;
   TDriveComboBox* m_DrvCmb;

@@ -198,7 +198,9 @@ void TMainForm::SetStatusText(const std::string& text) {
 }
 
 void TMainForm::RepaintAndHandleMessages() {
-  RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // Only what is invalid, such as the status bar after a new text; repainting every control
+  // cost Wine several milliseconds a pump.
+  RedrawWindow(Window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {

@@ -38,6 +38,8 @@ public:
   bool ExecuteSaveDialog(const std::string& folder, std::string& fileName) override;
   void ShowError(std::string_view title, std::string_view text) override;
   TCompletionChoice ShowCompletion(std::string_view title, std::string_view text) override;
+  // What an analysis run reports to: this window, through the dialog's rules.
+  TRunView& RunProgress() { return Dialog.RunView(); }
 
   void EnableControl(TDialogControl control, bool enabled) override;
   void SetStatusText(const std::string& text) override;

@@ -65,6 +65,7 @@ void TMainDialog::OnAnalysisExecute() {
     IsRunning = true;
     RunAnalysis(options, Progress);
     IsRunning = false;
+    Progress.EndRun();
     if (View.ShowCompletion(Cp932ToUtf8(ApplicationTitleText), Cp932ToUtf8(cp932::AnalysisFinished)) == TCompletionChoice::ShowStatistics)
       ShowStatisticsReport(statistics);
     Progress.EnableControls(true);
@@ -91,6 +92,7 @@ void TMainDialog::RunGuarded(const std::function<void()>& handler) {
     message = ErrorMessage(error);
   }
   IsRunning = false;
+  Progress.EndRun();
   View.ShowError(Cp932ToUtf8(ApplicationTitleText), message);
   Progress.EnableControls(true);
 }

@@ -374,9 +374,13 @@ void MainFormTest::wholeAnalysis() {
   Answers.SaveAs = Native(*Dir / "out.csv");
   QTest::mouseClick(form->m_AnalysisBtn, Qt::LeftButton);
 
-  QCOMPARE(status.Texts, (QStringList{u"ファイル一覧検索中...1 件目"_s, u"[ 1 / 1 ]：rep_1.html を解析中..."_s,
-                                      u"解析を終了し、「out.csv」に保存しました。"_s}));
-  QCOMPARE(status.ControlsEnabled, (QList<bool>{false, false, false}));
+  // Of the texts that come within one display frame only the latest reaches the bar: the file's
+  // own, which follows the first pump at once, shows only on a slow machine.
+  const QStringList texts = {u"ファイル一覧検索中...1 件目"_s, u"[ 1 / 1 ]：rep_1.html を解析中..."_s,
+                             u"解析を終了し、「out.csv」に保存しました。"_s};
+  if (status.Texts.size() == 2) QCOMPARE(status.Texts, (QStringList{texts.front(), texts.back()}));
+  else QCOMPARE(status.Texts, texts);
+  QCOMPARE(status.ControlsEnabled, QList<bool>(status.Texts.size(), false));
   QVERIFY(handledWhileRunning);
   // One beep for the file's first event without a status, one at the end.
   QCOMPARE(Desktop->Calls, (QStringList{u"beep"_s, u"beep"_s}));
@@ -421,18 +425,26 @@ void MainFormTest::statisticsButtonOpensTheReport() {
   QVERIFY(form->m_AnalysisBtn->isEnabled());
 }
 
-// Each pump that the run lets through repaints the window once and handles the posted events.
+// Each pump that the run lets through paints what has changed, the status bar after a new text
+// and nothing else, and handles the posted events.
 void MainFormTest::repaintAndHandleMessages() {
   const auto form = NewForm();
   form->show();
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  TPaintCount paints(*form);
-  for (int pump = 1; pump <= 2; ++pump) {
+  struct TStep {
+    const char* Text; // nullptr: no new text
+    int BarPaints;
+  };
+  for (const TStep step : {TStep{"a", 1}, TStep{nullptr, 0}, TStep{"b", 1}}) {
+    TPaintCount barPaints(*form->m_StatusBar), listPaints(*form->m_OutOrderListBox), buttonPaints(*form->m_AnalysisBtn);
     bool handled = false;
     QTimer::singleShot(0, form.get(), [&] { handled = true; });
+    if (step.Text != nullptr) form->SetStatusText(step.Text);
     form->RepaintAndHandleMessages();
     QVERIFY(handled);
-    QCOMPARE(paints.Count, pump);
+    QCOMPARE(barPaints.Count, step.BarPaints);
+    QCOMPARE(listPaints.Count, 0);
+    QCOMPARE(buttonPaints.Count, 0);
   }
 }
 

@@ -848,14 +848,15 @@ LRESULT CALLBACK WatchStatusBar(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 TEST_F(MainFormTest, StatusBarIsNeverBlankDuringARun) {
-  // Enough files for the run to repaint the window many times.
+  // Enough files for the run to paint the status bar several times: once per pump that takes a
+  // new text, and the pumps are spaced by the frame and by their own cost.
   const std::string results = Dir / "results";
   std::filesystem::create_directory(fx::PathOf(results));
   fx::TEvent event;
   event.Name = std::string(fx::Alice);
   std::string events;
   for (int i = 0; i < 10; ++i) events += fx::EventText(event) + "\n";
-  for (int i = 0; i < 200; ++i)
+  for (int i = 0; i < 2000; ++i)
     fx::WriteBytes(JoinPath(results, "rep_" + std::to_string(1000 + i) + ".html"), "<HTML><BODY>\n" + events + "</BODY></HTML>\n");
   TMainForm& form = NewForm();
   form.Show();
@@ -873,7 +874,7 @@ TEST_F(MainFormTest, StatusBarIsNeverBlankDuringARun) {
     return TCompletionChoice::Close;
   };
   form.OnAnalysisExecute();
-  EXPECT_GT(watch.Looks, 20);
+  EXPECT_GT(watch.Looks, 5);
   EXPECT_EQ(watch.Blank, 0) << "of " << watch.Looks << " looks";
 }
 

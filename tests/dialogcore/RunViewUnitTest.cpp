@@ -1,5 +1,6 @@
 // The run's view of the window through a recording window and a clock the test moves: the
-// controls' order, one pump per display frame, and the status bar's texts.
+// controls' order, the spacing of the pumps by the display frame and by their own cost, and when
+// the status bar takes the texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,16 +24,24 @@ public:
   std::vector<TEnabling> Enablings;
   std::vector<std::string> Texts;
   int Pumps = 0;
+  std::vector<std::size_t> TextsAtPump; // how many texts the window had at each pump
+  // What a pump costs: the clock moves on by as much while the window is pumped.
+  std::chrono::steady_clock::time_point* Clock = nullptr;
+  std::chrono::microseconds PumpCost{0};
 
   void EnableControl(TDialogControl control, bool enabled) override { Enablings.push_back({control, enabled}); }
   void SetStatusText(const std::string& text) override { Texts.push_back(text); }
-  void RepaintAndHandleMessages() override { ++Pumps; }
+  void RepaintAndHandleMessages() override {
+    ++Pumps;
+    TextsAtPump.push_back(Texts.size());
+    if (Clock != nullptr) *Clock += PumpCost;
+  }
 };
 
 class RunView : public ::testing::Test {
 protected:
-  TRecordingWindow Window;
   std::chrono::steady_clock::time_point Now{1h};
+  TRecordingWindow Window;
   TRunView View{Window, [this] { return Now; }};
 };
 
@@ -49,12 +58,13 @@ TEST_F(RunView, ControlsDisabledAndEnabledInOrder) {
   }
 }
 
-TEST_F(RunView, PumpsAtMostOncePerFrame) {
+TEST_F(RunView, PumpsSpacedByTheFrameAndByTheirOwnCost) {
   enum class TAction { Pump, Disable, Enable };
   struct TStep {
-    std::chrono::milliseconds After; // since the step before
+    std::chrono::microseconds After; // since the step before ended
     TAction Action;
-    bool Pumped = false;             // for a pump: whether the window was pumped
+    bool Pumped = false;              // for a pump: whether the window was pumped
+    std::chrono::microseconds Cost{}; // for a pump that goes through: what it costs
   };
   struct TCase {
     const char* Name;
@@ -66,17 +76,30 @@ TEST_F(RunView, PumpsAtMostOncePerFrame) {
       {"not again within the frame", {{0ms, Pump, true}, {15ms, Pump, false}, {0ms, Pump, false}}},
       {"again once the frame is over", {{0ms, Pump, true}, {16ms, Pump, true}, {10ms, Pump, false}, {6ms, Pump, true}}},
       {"skipped calls do not push the frame on", {{0ms, Pump, true}, {8ms, Pump, false}, {8ms, Pump, true}}},
-      {"a run's first call at once", {{0ms, Pump, true}, {1ms, Disable}, {1ms, Pump, true}, {1ms, Pump, false}}},
+      {"the frame counts from the pump's end",
+       {{0ms, Pump, true, 700us}, {15500us, Pump, false}, {500us, Pump, true}}},
+      {"a cheap pump keeps the frame",
+       {{0ms, Pump, true, 799us}, {15999us, Pump, false}, {1us, Pump, true}}},
+      {"a costly pump waits twenty times its cost",
+       {{0ms, Pump, true, 10ms}, {199ms, Pump, false}, {1ms, Pump, true}}},
+      {"a pump costing more than a frame",
+       {{0ms, Pump, true, 40ms}, {16ms, Pump, false}, {783ms, Pump, false}, {1ms, Pump, true}}},
+      {"the spacing follows the last pump's cost",
+       {{0ms, Pump, true, 5ms}, {100ms, Pump, true, 100us}, {15ms, Pump, false}, {1ms, Pump, true}}},
+      {"a run's first call at once",
+       {{0ms, Pump, true, 10ms}, {1ms, Disable}, {1ms, Pump, true}, {1ms, Pump, false}}},
       {"enabling changes nothing", {{0ms, Pump, true}, {1ms, Enable}, {1ms, Pump, false}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TRecordingWindow window;
+    window.Clock = &Now;
     TRunView view(window, [this] { return Now; });
     for (std::size_t step = 0; step < c.Steps.size(); ++step) {
       SCOPED_TRACE(step);
       const TStep& s = c.Steps[step];
       Now += s.After;
+      window.PumpCost = s.Cost;
       const int before = window.Pumps;
       switch (s.Action) {
       case Pump: view.PumpMessages(); break;
@@ -86,6 +109,57 @@ TEST_F(RunView, PumpsAtMostOncePerFrame) {
       EXPECT_EQ(window.Pumps - before, s.Action == Pump && s.Pumped ? 1 : 0);
     }
   }
+}
+
+TEST_F(RunView, DuringARunTheLatestTextWaitsForThePump) {
+  enum class TAction { Show, Pump, Disable, Enable, EndRun };
+  struct TStep {
+    TAction Action;
+    std::string Text = {}; // for Show
+    std::chrono::milliseconds After = 0ms;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+    std::vector<std::string> Texts; // what the window was given, in order
+  };
+  using enum TAction;
+  const TCase cases[] = {
+      {"outside a run at once", {{Show, "a"}, {Show, "b"}}, {"a", "b"}},
+      {"only the latest at the pump",
+       {{Disable}, {Show, "a"}, {Show, "b"}, {Pump}, {Show, "c"}, {Show, "d"}, {Pump, {}, 16ms}},
+       {"b", "d"}},
+      {"none at a pump without a change", {{Disable}, {Show, "a"}, {Pump}, {Pump, {}, 16ms}}, {"a"}},
+      {"none at a pump that does not go through", {{Disable}, {Pump}, {Show, "a"}, {Pump, {}, 1ms}}, {}},
+      {"the end shows the last text", {{Disable}, {Pump}, {Show, "a"}, {Show, "b"}, {EndRun}}, {"b"}},
+      {"enabling shows the last text", {{Disable}, {Pump}, {Show, "a"}, {Enable}}, {"a"}},
+      {"the end with nothing waiting", {{Disable}, {Show, "a"}, {Pump}, {EndRun}}, {"a"}},
+      {"at once again after the end", {{Disable}, {Show, "a"}, {EndRun}, {Show, "b"}}, {"a", "b"}},
+      {"the text shown before a run", {{Show, "a"}, {Disable}, {Show, "a"}, {Pump}}, {"a"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingWindow window;
+    TRunView view(window, [this] { return Now; });
+    for (const TStep& s : c.Steps) {
+      Now += s.After;
+      switch (s.Action) {
+      case Show: view.ShowStatus(s.Text); break;
+      case Pump: view.PumpMessages(); break;
+      case Disable: view.EnableControls(false); break;
+      case Enable: view.EnableControls(true); break;
+      case EndRun: view.EndRun(); break;
+      }
+    }
+    EXPECT_EQ(window.Texts, c.Texts);
+  }
+}
+
+TEST_F(RunView, PumpSetsTheTextBeforeItPaints) {
+  View.EnableControls(false);
+  View.ShowStatus("a");
+  View.PumpMessages();
+  EXPECT_EQ(Window.TextsAtPump, std::vector<std::size_t>{1});
 }
 
 TEST_F(RunView, StatusTextChangesOnlyWhenItDiffers) {

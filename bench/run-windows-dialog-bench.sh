@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Times the run through the Windows dialog under Wine, on a virtual display, against the same run
+# with a silent progress in the same process (brelm-windows-dialog-bench) and against
+# brelm-unlock-cli.exe --quiet on the same folder, Wine's start-up included, on two corpora of the
+# `many` shape: 3,000 files and 100,000 files of 20 to 40 kB. It checks that the dialog's output is
+# byte for byte the command line's. Each figure is the median of its rounds; the page cache is
+# warmed before each corpus. The target: the dialog's run at most 1.2 times the command line's.
+#
+#   bench/run-windows-dialog-bench.sh [--rounds N] [--corpus-root DIR] [--build-dir DIR]
+#                                     [--linux-build-dir DIR]
+#
+# The corpora are generated once into --corpus-root (default: build/corpora) as many-3000-seed1
+# and many-100000-seed1 by the Linux build's brelm-corpus (--linux-build-dir, default
+# build/release); the Windows tools come from a cross build with the benchmarks
+# (--build-dir, default build/windows-bench, configured from the windows preset if missing).
+# Uses the Wine prefix of WINEPREFIX. Not part of the test suite.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=5
+corpus_root="$root/build/corpora"
+build="$root/build/windows-bench"
+linux_build="$root/build/release"
+
+usage() { sed -n '9,10s/^# \{0,1\}//p' "$0"; exit "$1"; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --corpus-root) corpus_root=$2; shift 2 ;;
+    --build-dir) build=$2; shift 2 ;;
+    --linux-build-dir) linux_build=$2; shift 2 ;;
+    -h|--help) usage 0 ;;
+    *) echo "unknown argument: $1" >&2; usage 2 >&2 ;;
+  esac
+done
+
+for tool in wine wineserver winepath xvfb-run; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (see scripts/setup.sh)" >&2; exit 1; }
+done
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  (cd "$root" && cmake --preset windows -B "$build" -DBRELM_BUILD_BENCH=ON -DBRELM_BUILD_TESTS=OFF >/dev/null)
+fi
+cmake --build "$build" --target brelm-windows-dialog-bench brelm-unlock-cli
+if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELM_BUILD_BENCH=ON \
+    -DBRELM_BUILD_GUI=OFF -DBRELM_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$linux_build" --target brelm-corpus
+bench_exe="$build/bench/brelm-windows-dialog-bench.exe"
+cli_exe="$build/src/cli/brelm-unlock-cli.exe"
+
+# generate DIR ARGS...: a corpus of the many shape, unless DIR already holds a complete one.
+mkdir -p "$corpus_root"
+generate() {
+  local dir=$1
+  shift
+  flock "$corpus_root/.lock" bash -c '
+    [ -f "$1/corpus.info" ] && exit 0
+    rm -rf "$1"
+    echo "generating $1 ..." >&2
+    "$2" --shape many --seed 1 "${@:3}" "$1" >"$1.info.tmp"
+    mv "$1.info.tmp" "$1/corpus.info"' _ "$dir" "$linux_build/bench/brelm-corpus" "$@"
+}
+small="$corpus_root/many-3000-seed1"
+large="$corpus_root/many-100000-seed1"
+generate "$small" --files 3000
+generate "$large" --files 100000
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export WINEDEBUG=-all
+
+# Everything Wine runs on one display and one server, warmed by a first program.
+measure=$(cat <<'EOF'
+set -euo pipefail
+rounds=$1 bench_exe=$2 cli_exe=$3 scratch=$4
+shift 4
+wineserver -p
+trap 'wineserver -k' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+
+status=0
+for dir in "$@"; do
+  find "$dir" -name 'rep_*' -print0 | xargs -0 cat >/dev/null
+  echo "$(basename "$dir"): $(cat "$dir/corpus.info")"
+  wine "$bench_exe" "$(winepath -w "$dir")" "$(winepath -w "$scratch")" "$rounds" >"$scratch/bench.out" || status=1
+  sed 's/^/  /' "$scratch/bench.out"
+  dialog=$(sed -n 's/^the Windows dialog: *\([0-9.]*\) s.*/\1/p' "$scratch/bench.out")
+  for ((i = 0; i < rounds; i++)); do
+    start=${EPOCHREALTIME/,/.}
+    wine "$cli_exe" --quiet --date "$(winepath -w "$dir")" "$(winepath -w "$scratch/cli.csv")"
+    awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f\n", b - a }'
+  done >"$scratch/cli.times"
+  cli=$(median <"$scratch/cli.times")
+  if cmp -s "$scratch/cli.csv" "$scratch/dialog.csv"; then same="byte-identical"; else same="DIFFERENT"; status=1; fi
+  ratio=$(calc "%.2f" "$dialog / $cli")
+  verdict=$(awk -v r="$ratio" 'BEGIN { print r <= 1.2 ? "PASS" : "FAIL" }')
+  [ "$verdict" = PASS ] || status=1
+  printf '  brelm-unlock-cli.exe --quiet:  %.3f s (Wine start-up included)\n' "$cli"
+  printf '  dialog / CLI: %s   target <= 1.2: %s; output %s\n' "$ratio" "$verdict" "$same"
+done
+exit $status
+EOF
+)
+xvfb-run -a bash -c "$measure" _ "$rounds" "$bench_exe" "$cli_exe" "$scratch" "$small" "$large" </dev/null
