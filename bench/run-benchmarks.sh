@@ -5,17 +5,20 @@
 # (short lines of narrative, one to ten events a file). It measures its peak memory (also with
 # the disarm statistics, over a tenth of the dense corpus once and ten times over), checks that a
 # line twice as long takes about twice the time, that listing 100,000 files takes at most twelve
-# times as long as 10,000, and times a run through the dialog. The corpora are generated once and
+# times as long as 10,000, and times a run through the dialog. A third corpus, many, holds a
+# collector's folder (100,000 files of 20 to 40 kB): there the CLI is timed against grep through
+# xargs, as a command line must take that many names. The corpora are generated once and
 # kept in the build folder; the page cache is warmed before every timed run. Each figure is the
 # best of several rounds; in each the CLI, ripgrep and the reading take turns, the runs on one
 # thread on one core. A target holds only when it holds on both corpora.
 #
-#   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--sparse-files N] [--runs N] [--seed N]
-#                           [--jobs N] [--build-dir DIR] [--baseline CLI]
+#   bench/run-benchmarks.sh [--files N] [--file-bytes N] [--sparse-files N] [--many-files N]
+#                           [--runs N] [--seed N] [--jobs N] [--build-dir DIR] [--baseline CLI]
 #
 # The dense defaults make about 1 GB (2,000 files of 500 kB), the sparse ones about 150 MB (600
-# files of 30 to 500 kB); use --files 200 --sparse-files 60 for a quick run. --jobs is the CLI's
-# number of threads (default: one per core). --baseline times another build of the CLI, such as
+# files of 30 to 500 kB), the many ones about 2.8 GB (100,000 files); use --files 200
+# --sparse-files 60 --many-files 10000 for a quick run. --jobs is the CLI's number of threads
+# (default: one per core). --baseline times another build of the CLI, such as
 # an earlier release, against --jobs 1. Not part of the test suite.
 set -euo pipefail
 
@@ -23,6 +26,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 files=2000
 file_bytes=500000
 sparse_files=600
+many_files=100000
 runs=3
 seed=1
 build="$root/build/release"
@@ -30,12 +34,13 @@ build="$root/build/release"
 jobs=$(nproc)
 baseline=""
 
-usage() { sed -n '13,20s/^# \{0,1\}//p' "$0"; exit "$1"; }
+usage() { sed -n '15,22s/^# \{0,1\}//p' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --files) files=$2; shift 2 ;;
     --file-bytes) file_bytes=$2; shift 2 ;;
     --sparse-files) sparse_files=$2; shift 2 ;;
+    --many-files) many_files=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
@@ -88,6 +93,8 @@ tenth=$(generate "$cache/$((files / 10))x${file_bytes}-seed$seed" --seed "$seed"
   --file-bytes "$file_bytes")
 sparse="$cache/sparse-${sparse_files}-seed$seed"
 sparse_info=$(generate "$sparse" --seed "$seed" --shape sparse --files "$sparse_files")
+many="$cache/many-${many_files}-seed$seed"
+many_info=$(generate "$many" --seed "$seed" --shape many --files "$many_files")
 line10=$(generate "$cache/line-10MB" --seed "$seed" --files 1 --file-bytes 10000000 --event-line-bytes 10000000)
 line20=$(generate "$cache/line-20MB" --seed "$seed" --files 1 --file-bytes 20000000 --event-line-bytes 20000000)
 
@@ -97,7 +104,13 @@ trap 'rm -rf "$scratch"' EXIT
 # warm: reads the files that the runs read, so that each run finds them in the page cache. A virtual
 # machine may hand the pages that go unread for a few seconds back to its host (the one this was
 # written on does, through DAMON), and a run would then wait for the disk.
-warm() { LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* "$sparse"/rep_* "$cache"/line-*/rep_* >"$scratch/warm.out" || true; }
+# The many corpus holds more names than one command line takes, and is read only while its own
+# runs are timed (warm_many=1).
+warm_many=0
+warm() {
+  LC_ALL=C grep -c -F "$marker" "$corpus"/rep_* "$sparse"/rep_* "$cache"/line-*/rep_* >"$scratch/warm.out" || true
+  [ "$warm_many" = 0 ] || find -H "$many" -name 'rep_*' -print0 | LC_ALL=C xargs -0 -r cat >/dev/null
+}
 
 # measure NAME COMMAND...: runs the command once and keeps, for NAME, the best wall time with the
 # user + system seconds of that run (wall_of, cpu_of) and the largest peak resident size in kB
@@ -230,6 +243,38 @@ mapfile -t cpus < <(cpu_list "$(taskset -pc $$ | sed 's/.*: //')")
 locale_name=$(locale charmap 2>/dev/null || echo unknown)
 throughput dense "$corpus" "$info" 1.5 1.5 0.35
 throughput sparse "$sparse" "$sparse_info" 2.0 2.0 0.5
+
+# many: a collector's folder, where the work on each file (listing, opening, weighing, the status
+# text) counts as much as the reading. grep takes the names from find through xargs, one grep
+# after another, as a shell must hand it that many; the CLI and grep take turns.
+warm_many=1
+many_bytes=$(value bytes "$many_info")
+many_events=$(value events "$many_info")
+many_longest=$(value longest_line "$many_info")
+echo
+echo "many corpus: $many"
+echo "  $(value files "$many_info") files, $many_bytes bytes, $many_events events, longest line $many_longest bytes"
+for ((round = 0; round < runs; round++)); do
+  measure many_cli "$cli" --quiet --jobs "$jobs" "$many" "$scratch/many_cli.csv"
+  measure many_grep bash -c 'find -H "$1" -name "rep_*" -print0 | LC_ALL=C xargs -0 grep -c -F "$2"' _ "$many" "$marker" \
+    >"$scratch/grep.out"
+  measure many_cli1 taskset -c "${cpus[round % ${#cpus[@]}]}" "$cli" --quiet --jobs 1 "$many" "$scratch/many_cli1.csv"
+done
+warm_many=0
+many_lines=$(wc -l <"$scratch/many_cli.csv")
+[ "$many_lines" -eq "$many_events" ] || echo "  WARNING: the CLI wrote $many_lines lines for $many_events generated events"
+cmp -s "$scratch/many_cli.csv" "$scratch/many_cli1.csv" || echo "  WARNING: --jobs $jobs and --jobs 1 wrote different files"
+echo "  best of $runs runs, wall seconds (user + system seconds in brackets):"
+printf '    %-34s %7s s (%s)  peak %d kB\n' "brelm-unlock-cli --jobs $jobs" "${wall_of[many_cli]}" "${cpu_of[many_cli]}" \
+  "${rss_of[many_cli]}"
+printf '    %-34s %7s s (%s)  peak %d kB\n' "brelm-unlock-cli --jobs 1" "${wall_of[many_cli1]}" "${cpu_of[many_cli1]}" \
+  "${rss_of[many_cli1]}"
+printf '    %-34s %7s s (%s)\n' "find | xargs grep -c -F (LC_ALL=C)" "${wall_of[many_grep]}" "${cpu_of[many_grep]}"
+many_vs_grep=$(calc "%.2f" "${wall_of[many_grep]} / ${wall_of[many_cli]}")
+echo "    CLI / grep: $many_vs_grep   target >= 1.0: $(verdict "$many_vs_grep" 1.0 '>=')"
+echo "    $jobs threads / one thread: $(calc "%.2f" "${wall_of[many_cli1]} / ${wall_of[many_cli]}")"
+echo "  peak memory: ${rss_of[many_cli]} kB, limit $(limit "$many_longest") kB:" \
+  "$(verdict "${rss_of[many_cli]}" "$(limit "$many_longest")" '<=')"
 longest=$(value longest_line "$info")
 
 # The statistics keep one entry per trap type and opener, never the events: ten times the events

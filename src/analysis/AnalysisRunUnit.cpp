@@ -105,7 +105,8 @@ public:
   // The outputs' temporary files are made first: an output that cannot be created ends the run
   // before anything else happens.
   TAnalysisRun(const TAnalysisOptions& options, TAnalysisProgress& progress)
-      : Options(options), Progress(progress), Output(options.OutputFile) {
+      : Options(options), Progress(progress), ShowsStatus(progress.ShowsStatus()), Output(options.OutputFile),
+        Folder(options.ResultDir) {
     if (!Options.ReportFile.empty()) Report.emplace(Options.ReportFile);
     Statistics = Options.Statistics != nullptr ? Options.Statistics : Report ? &OwnStatistics : nullptr;
   }
@@ -132,12 +133,14 @@ public:
     TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
         ResultFiles.size(), jobs,
         [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) { ScanFile(index, file, records); },
-        [this](std::size_t index) { return FileSizeOrZero(JoinPath(Options.ResultDir, ResultFiles[index])); },
+        [this](std::size_t index) { return Folder.FileSizeOrZero(ResultFiles[index]); },
         BytesReadAhead);
+    std::string progressText;
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
-      const std::string progressText =
-          counterHead + std::to_string(i + 1) + counterTail + FileNameToUtf8(ResultFiles[i]) + analysing;
-      Progress.ShowStatus(progressText);
+      if (ShowsStatus) {
+        progressText = counterHead + std::to_string(i + 1) + counterTail + FileNameToUtf8(ResultFiles[i]) + analysing;
+        Progress.ShowStatus(progressText);
+      }
       if (Statistics) Statistics->AddResultFile();
       const TScannedFile& file = scans.Take(i);
       if (!file.First) {
@@ -147,9 +150,9 @@ public:
 
       const TUnlockAnalysis& first = *file.First;
       if (file.ReadsLinkedStatus) {
-        Progress.ShowStatus(Cp932ToUtf8(first.CharaName) + Cp932ToUtf8(cp932::ReadingStatus));
+        if (ShowsStatus) Progress.ShowStatus(Cp932ToUtf8(first.CharaName) + Cp932ToUtf8(cp932::ReadingStatus));
         if (file.LinkError) std::rethrow_exception(file.LinkError);
-        Progress.ShowStatus(progressText);
+        if (ShowsStatus) Progress.ShowStatus(progressText);
       }
       if (first.ENo == 0) Progress.PlayBeep();
 
@@ -172,9 +175,10 @@ public:
     if (Report) Report->Close();
     // Saved is said only once both files are in place.
     Output.Close();
-    Progress.ShowStatus(Cp932ToUtf8(cp932::FinishedHead) +
-                        FileNameToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
-                        Cp932ToUtf8(cp932::FinishedTail));
+    if (ShowsStatus)
+      Progress.ShowStatus(Cp932ToUtf8(cp932::FinishedHead) +
+                          FileNameToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
+                          Cp932ToUtf8(cp932::FinishedTail));
     Progress.PlayBeep();
     return ResultFiles.size();
   }
@@ -224,7 +228,7 @@ private:
     std::size_t count = 0;
     for (const bool isTaken : taken) {
       count += isTaken ? 1 : 0;
-      Progress.ShowStatus(head + std::to_string(count) + tail);
+      if (ShowsStatus) Progress.ShowStatus(head + std::to_string(count) + tail);
       Progress.PumpMessages();
     }
   }
@@ -249,10 +253,10 @@ private:
       for (const std::string& name : ResultFiles) {
         TFileIdentity input;
         TSystemError error = 0;
-        const std::string path = JoinPath(Options.ResultDir, name);
-        if (!IdentifyFile(path, input, error)) continue;
+        if (!Folder.IdentifyFile(name, input, error)) continue;
         for (const auto& [output, identity] : existing)
-          if (input == identity) RefuseOutput(output, cp932::OutputIsResultFile, path, cp932::SameFileTail);
+          if (input == identity)
+            RefuseOutput(output, cp932::OutputIsResultFile, JoinPath(Options.ResultDir, name), cp932::SameFileTail);
       }
     }
     for (const std::string& output : outputs)
@@ -276,7 +280,7 @@ private:
     file.LineCount = 0;
     file.LineEnds.clear();
     file.NameEnds.clear();
-    AnalyzeResultFile(JoinPath(Options.ResultDir, ResultFiles[index]), records);
+    AnalyzeResultFile(Folder, ResultFiles[index], records);
     if (records.empty()) return;
 
     const TUnlockAnalysis& first = file.First.emplace(records.front());
@@ -408,8 +412,10 @@ private:
 
   const TAnalysisOptions& Options;
   TAnalysisProgress& Progress;
+  const bool ShowsStatus;
   TOutputFile Output;
   std::optional<TOutputFile> Report;
+  const TFolder Folder; // of the result files
   TDisarmStatistics OwnStatistics; // for a report the caller gathers nothing for
   TDisarmStatistics* Statistics = nullptr;
   std::vector<int> OutputColumns;

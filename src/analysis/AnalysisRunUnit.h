@@ -55,6 +55,9 @@ public:
   virtual ~TAnalysisProgress() = default;
   virtual void EnableControls(bool enabled) = 0;
   virtual void ShowStatus(const std::string& text) = 0; // UTF-8
+  // False when ShowStatus would show nothing (a command line told to be quiet): the run then
+  // builds no status texts, a few for each result file, and calls ShowStatus for none.
+  virtual bool ShowsStatus() const { return true; }
   virtual void PumpMessages() = 0;
   virtual void PlayBeep() = 0;
 };

@@ -12,6 +12,7 @@
 #include "Cp932Text.h"
 #include "LineReader.h"
 #include "Morvik_Function_Unit.h"
+#include "Paths.h"
 #include "ShiftJisScan.h"
 
 using sjis::npos;
@@ -148,10 +149,12 @@ void ClearAnalysisList(TUnlockAnalysisList* list) {
   if (list != nullptr) list->clear();
 }
 
-std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList& records) {
+namespace {
+
+// file is open when opened; else it failed to open fileName.
+std::int32_t AnalyzeOpenedFile(const std::string& fileName, bool opened, TFile file, TUnlockAnalysisList& records) {
   ClearAnalysisList(&records);
-  TFile file;
-  if (!file.OpenForReading(fileName)) {
+  if (!opened) {
     // Opened before it is looked at, so that a file removed after the listing, even while it
     // is looked at, is passed over as a missing one is; so is a folder, a pipe or a device.
     // Any other failure, of the open or of the look (a folder that may be listed but not
@@ -173,4 +176,18 @@ std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList&
     throw EOutOfMemory(fileName, scan.LineNumber());
   }
   return static_cast<std::int32_t>(records.size());
+}
+
+} // namespace
+
+std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList& records) {
+  TFile file;
+  const bool opened = file.OpenForReading(fileName);
+  return AnalyzeOpenedFile(fileName, opened, std::move(file), records);
+}
+
+std::int32_t AnalyzeResultFile(const TFolder& folder, const std::string& name, TUnlockAnalysisList& records) {
+  TFile file;
+  const bool opened = file.OpenForReading(folder, name);
+  return AnalyzeOpenedFile(JoinPath(folder.Path(), name), opened, std::move(file), records);
 }

@@ -8,6 +8,8 @@
 
 #include "BrelmLibraryUnit.h"
 
+class TFolder;
+
 // An event as the parser reads it, with the file's date and the opener's status.
 struct TUnlockAnalysis : TBrelmUnlockBox {
   // Member by member: a record is made for every event, and one value-initialised as a whole
@@ -34,3 +36,5 @@ void ClearAnalysisList(TUnlockAnalysisList* list);
 // Records whose texts overlap beyond twice the text read plus RecordTextSlack (a file crafted
 // so that output would grow with the square of its size) raise EInOutError with EFBIG.
 std::int32_t AnalyzeResultFile(const std::string& fileName, TUnlockAnalysisList& records);
+// The same for the entry name of folder; the errors name it by its path.
+std::int32_t AnalyzeResultFile(const TFolder& folder, const std::string& name, TUnlockAnalysisList& records);

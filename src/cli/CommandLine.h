@@ -40,6 +40,7 @@ public:
 
   void EnableControls(bool) override {}
   void ShowStatus(const std::string& text) override;
+  bool ShowsStatus() const override { return Mode != TStatusMode::Quiet; }
   void PumpMessages() override {}
   void PlayBeep() override {}
 

@@ -48,6 +48,8 @@ bool IsSpecialFile(const std::string& path);
 // IdentifyFile and IsSpecialFile take "-" for standard output too.
 bool NamesOpenDescriptor(const std::string& path);
 
+class TFolder;
+
 // One open file, closed when the object goes. Move-only.
 class TFile {
 public:
@@ -61,6 +63,8 @@ public:
   // Opens an existing regular file for reading. Anything else fails at once (a named pipe or
   // a device is never waited on), with the code of a missing file when path names no file.
   bool OpenForReading(const std::string& path);
+  // The same for the entry name of folder.
+  bool OpenForReading(const TFolder& folder, const std::string& name);
   // Creates a file that does not exist yet, for writing; other programs may read it meanwhile
   // but not write it.
   bool CreateNew(const std::string& path);
@@ -123,6 +127,27 @@ bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError
 
 // The size of the file at path, links followed; 0 when it cannot be had.
 std::uint64_t FileSizeOrZero(const std::string& path);
+
+// A folder whose entries are reached by name, for a run over many files in it: on Linux it is
+// held open, so that each open or look-up walks one name instead of the folder's whole path.
+// On Windows, and where the folder cannot be opened, a name is joined to the path.
+class TFolder {
+public:
+  explicit TFolder(std::string path);
+  ~TFolder();
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+
+  const std::string& Path() const { return FolderPath; }
+  // As FileSizeOrZero and IdentifyFile for the entry name.
+  std::uint64_t FileSizeOrZero(const std::string& name) const;
+  bool IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const;
+
+private:
+  friend class TFile;
+  std::string FolderPath;
+  std::intptr_t Handle = -1; // Linux: the folder's descriptor, or -1
+};
 
 // A file written under a temporary name, which then takes the target's place: readers, and a
 // program killed part-way, see the old file or the new one, never a part. Dropped without

@@ -206,23 +206,56 @@ TFile& TFile::operator=(TFile&& other) noexcept {
   return *this;
 }
 
-bool TFile::OpenForReading(const std::string& path) {
-  // Non-blocking, so that opening a named pipe never waits for a writer; the file type is
-  // then checked on the open descriptor itself. Only regular files are kept, which reads
-  // never leave waiting, so the flag can stay.
-  const int descriptor = RetryOnSignal([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+namespace {
+
+// Opens the regular file at path, relative to the folder descriptor (AT_FDCWD: the current
+// folder), for reading; gives its descriptor and size, or -1 with error set. Non-blocking, so
+// that opening a named pipe never waits for a writer; the file type is then checked on the open
+// descriptor itself. Only regular files are kept, which reads never leave waiting, so the flag
+// can stay.
+int OpenRegularFile(int folder, const char* path, std::uint64_t& size, TSystemError& error) {
+  const int descriptor = RetryOnSignal([&] { return ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
   if (descriptor < 0) {
-    Error = errno;
-    return false;
+    error = errno;
+    return -1;
   }
   struct stat info {};
   if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    Error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     ::close(descriptor);
-    return false;
+    return -1;
   }
+  size = static_cast<std::uint64_t>(info.st_size);
+  return descriptor;
+}
+
+// The descriptor and path by which a call reaches the entry name of a folder: the name itself
+// from the folder's descriptor, or the joined path from the current folder.
+class TFolderEntry {
+public:
+  TFolderEntry(std::intptr_t folder, const std::string& folderPath, const std::string& name)
+      : Folder(folder >= 0 ? Descriptor(folder) : AT_FDCWD),
+        Joined(folder >= 0 ? std::string() : JoinPath(folderPath, name)), Path(folder >= 0 ? name.c_str() : Joined.c_str()) {}
+
+  const int Folder;
+  const std::string Joined;
+  const char* const Path;
+};
+
+} // namespace
+
+bool TFile::OpenForReading(const std::string& path) {
+  const int descriptor = OpenRegularFile(AT_FDCWD, path.c_str(), OpenedSize, Error);
+  if (descriptor < 0) return false;
   Handle = descriptor;
-  OpenedSize = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+bool TFile::OpenForReading(const TFolder& folder, const std::string& name) {
+  const TFolderEntry entry(folder.Handle, folder.FolderPath, name);
+  const int descriptor = OpenRegularFile(entry.Folder, entry.Path, OpenedSize, Error);
+  if (descriptor < 0) return false;
+  Handle = descriptor;
   return true;
 }
 
@@ -344,6 +377,32 @@ bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError
 std::uint64_t FileSizeOrZero(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+TFolder::TFolder(std::string path) : FolderPath(std::move(path)) {
+  // O_PATH: entries may be reached through a folder that may be searched but not read.
+  Handle = RetryOnSignal([&] { return ::open(FolderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+}
+
+TFolder::~TFolder() {
+  if (Handle >= 0) ::close(Descriptor(Handle));
+}
+
+std::uint64_t TFolder::FileSizeOrZero(const std::string& name) const {
+  const TFolderEntry entry(Handle, FolderPath, name);
+  struct stat info {};
+  return ::fstatat(entry.Folder, entry.Path, &info, 0) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+bool TFolder::IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const {
+  const TFolderEntry entry(Handle, FolderPath, name);
+  struct stat info {};
+  if (::fstatat(entry.Folder, entry.Path, &info, 0) != 0) {
+    error = errno;
+    return false;
+  }
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
 }
 
 bool IsAlreadyExistsError(TSystemError error) { return error == EEXIST; }

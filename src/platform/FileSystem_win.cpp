@@ -263,6 +263,22 @@ std::uint64_t FileSizeOrZero(const std::string& path) {
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+bool TFile::OpenForReading(const TFolder& folder, const std::string& name) {
+  return OpenForReading(JoinPath(folder.Path(), name));
+}
+
+TFolder::TFolder(std::string path) : FolderPath(std::move(path)) {}
+
+TFolder::~TFolder() = default;
+
+std::uint64_t TFolder::FileSizeOrZero(const std::string& name) const {
+  return ::FileSizeOrZero(JoinPath(FolderPath, name));
+}
+
+bool TFolder::IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const {
+  return ::IdentifyFile(JoinPath(FolderPath, name), identity, error);
+}
+
 bool IsAlreadyExistsError(TSystemError error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 decltype(&ReplaceFileW) ReplaceFileCall = ReplaceFileW;

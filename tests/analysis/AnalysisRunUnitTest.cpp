@@ -151,6 +151,29 @@ TEST_F(AnalysisRun, ListsSortsScansAndWritesWithProgress) {
                           Row({q2, bob, "0", "0", "0", "0", "5", pebbles, predicted, failed, herb, "0"}));
 }
 
+// A progress that shows no status (the command line's --quiet) is spared the texts: it gets every
+// other call as before, and the output is the same.
+TEST_F(AnalysisRun, AProgressThatShowsNoStatusGetsEveryOtherCallAndTheSameBytes) {
+  class TNoStatusProgress final : public TRecordingProgress {
+  public:
+    bool ShowsStatus() const override { return false; }
+  };
+  Put("rep_1.html", Lines({Event(BobOpens), Event(AliceOpens)}) + AliceSection);
+  Put("rep_2.html", Lines({Event(AliceOpens), fx::InvitationLine("rep_link.dat")}));
+  Put("rep_link.dat", AliceSection);
+  Put("rep_3.html", "");
+  RunAnalysis(Options, Progress);
+  const std::string shown = Output();
+  std::vector<std::string> expectedCalls = Progress.Calls;
+  std::erase_if(expectedCalls, [](const std::string& call) { return call.starts_with("ShowStatus "); });
+  ASSERT_EQ(expectedCalls.size() + 9, Progress.Calls.size()); // 3 listed, 3 files, 2 around the link, the end
+
+  TNoStatusProgress silent;
+  EXPECT_EQ(RunAnalysis(Options, silent), 3u);
+  EXPECT_EQ(silent.Calls, expectedCalls);
+  EXPECT_EQ(Output(), shown);
+}
+
 TEST_F(AnalysisRun, NamesThatDifferOnlyInCaseAreTwoFilesReadInTheOrderOfTheirBytes) {
   Put("rep_8.html", Lines({Event(AliceOpens)}));
   Put("REP_8.HTML", Lines({Event(BobOpens)}));

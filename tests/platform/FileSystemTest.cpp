@@ -1,14 +1,17 @@
 // Files on every system: a file opened for reading tells the size it had when opened, which the
-// line reader sizes its buffer by; a file written through beside its writes comes out whole.
+// line reader sizes its buffer by; a folder reaches its entries as their paths do; a file written
+// through beside its writes comes out whole.
 #include "FileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
+#include "Paths.h"
 
 namespace {
 
@@ -30,6 +33,44 @@ TEST(FileSystemTest, FileOpenedForReadingTellsItsSizeWhenOpened) {
     assigned = std::move(moved);
     EXPECT_EQ(assigned.SizeWhenOpened(), size);
   }
+}
+
+// A run reaches each result file through its folder: every answer is the one its path gives,
+// also for a folder that is gone, where nothing is found.
+TEST(FileSystemTest, AFolderReachesItsEntriesAsTheirPathsDo) {
+  fx::TTempDir dir;
+  fx::WriteBytes(dir / "rep_1.html", "12345");
+  fx::WriteBytes(dir / "rep_0.html", "");
+  std::filesystem::create_directory(dir.Path() / "rep_2.html");
+  const std::string missingFolder = dir / "gone";
+  for (const std::string& folderPath : {dir.Native(), missingFolder}) {
+    const TFolder folder(folderPath);
+    EXPECT_EQ(folder.Path(), folderPath);
+    for (const std::string name : {"rep_1.html", "rep_0.html", "rep_2.html", "rep_3.html"}) {
+      SCOPED_TRACE(folderPath + " " + name);
+      const std::string path = JoinPath(folderPath, name);
+      TFile byPath, byName;
+      const bool opened = byPath.OpenForReading(path);
+      ASSERT_EQ(byName.OpenForReading(folder, name), opened);
+      EXPECT_EQ(byName.SizeWhenOpened(), byPath.SizeWhenOpened());
+      if (!opened) {
+        EXPECT_EQ(byName.LastError(), byPath.LastError());
+      }
+      EXPECT_EQ(folder.FileSizeOrZero(name), FileSizeOrZero(path));
+
+      TFileIdentity ofName, ofPath;
+      TSystemError nameError = 0, pathError = 0;
+      const bool identified = IdentifyFile(path, ofPath, pathError);
+      ASSERT_EQ(folder.IdentifyFile(name, ofName, nameError), identified);
+      if (identified) {
+        EXPECT_EQ(ofName, ofPath);
+      } else {
+        EXPECT_EQ(nameError, pathError);
+      }
+    }
+  }
+  const TFolder folder(dir.Native());
+  EXPECT_EQ(folder.FileSizeOrZero("rep_1.html"), 5u);
 }
 
 // Bytes that differ from piece to piece, so that a piece lost or written twice shows.
