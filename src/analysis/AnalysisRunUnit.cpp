@@ -220,28 +220,22 @@ private:
     for (std::string& name : entries)
       if (IsResultFileName(name)) listed.push_back(std::move(name));
 
-    // A folder may hold 100,000 names: each is made a key once, not at every comparison.
-    std::vector<std::string> keys;
-    keys.reserve(listed.size());
-    for (const std::string& name : listed) keys.push_back(FileNameOrderKey(name));
     std::vector<std::size_t> order(listed.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      const int compared = keys[a].compare(keys[b]);
+      const int compared = CompareFileNames(listed[a], listed[b]);
       return compared != 0 ? compared < 0 : listed[a] < listed[b];
     });
     std::vector<bool> taken(listed.size(), false);
     std::size_t equalFrom = 0; // the first of the names taken that compare equal to the last one
-    const std::string* lastKey = nullptr; // of the name taken last
     for (const std::size_t i : order) {
-      if (lastKey == nullptr || *lastKey != keys[i]) {
+      if (ResultFiles.empty() || CompareFileNames(ResultFiles.back(), listed[i]) != 0) {
         equalFrom = ResultFiles.size();
       } else if (std::any_of(ResultFiles.begin() + static_cast<std::ptrdiff_t>(equalFrom), ResultFiles.end(),
                              [&](const std::string& name) { return IsOneResultFile(name, listed[i]); })) {
         continue;
       }
       taken[i] = true;
-      lastKey = &keys[i];
       ResultFiles.push_back(std::move(listed[i]));
     }
     return taken;

@@ -18,12 +18,6 @@ bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystem
 // below 0, 0 or above 0.
 int CompareFileNames(std::string_view a, std::string_view b);
 
-// A key for name: the keys of two names compare as byte strings (std::string's order) as
-// CompareFileNames orders the names, and are equal exactly when it gives 0. Sorting many names
-// by keys made once spares each comparison the work of CompareFileNames (on Windows, converting
-// both names and asking the locale).
-std::string FileNameOrderKey(std::string_view name);
-
 // Whether two names in one folder name the same entry: the same bytes on Linux, the same but
 // for letter case on Windows.
 bool SameFileName(std::string_view a, std::string_view b);

@@ -44,12 +44,6 @@ int CompareFileNames(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::string FileNameOrderKey(std::string_view name) {
-  std::string key(name);
-  std::transform(key.begin(), key.end(), key.begin(), LowerAscii);
-  return key;
-}
-
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
 
 std::vector<std::string> ListSubfolders(const std::string& dir) {

@@ -2,8 +2,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <algorithm>
-
 #include "FolderListing.h"
 #include "WideText_win.h"
 
@@ -36,19 +34,6 @@ int CompareFileNames(std::string_view a, std::string_view b) {
   const int order = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, x.data(), static_cast<int>(x.size()),
                                    y.data(), static_cast<int>(y.size()));
   return order - CSTR_EQUAL;
-}
-
-// The locale's sort key, which Windows compares byte by byte as CompareStringW compares the texts.
-std::string FileNameOrderKey(std::string_view name) {
-  const std::wstring wide = NativeToWide(name);
-  constexpr DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
-  const int size = LCMapStringW(LOCALE_USER_DEFAULT, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0);
-  std::string key(static_cast<std::size_t>(std::max(size, 0)), '\0');
-  LCMapStringW(LOCALE_USER_DEFAULT, flags, wide.data(), static_cast<int>(wide.size()),
-               reinterpret_cast<LPWSTR>(key.data()), size);
-  // The key ends in a zero byte, which adds nothing to the order.
-  if (!key.empty() && key.back() == '\0') key.pop_back();
-  return key;
 }
 
 bool SameFileName(std::string_view a, std::string_view b) {

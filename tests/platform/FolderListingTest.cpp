@@ -24,29 +24,6 @@ struct TPathCase {
   std::string Expected;
 };
 
-int Sign(int value) { return (value > 0) - (value < 0); }
-
-// A run sorts a folder's names by their keys: every pair must come out as CompareFileNames
-// orders it, ties included, whatever the system's rule (on Windows, the locale's).
-TEST(FolderListingTest, OrderKeysCompareAsTheNamesDo) {
-  const std::vector<std::string> names = {
-      "", "a", "A", "ab", "aB", "b", "B", "rep_1.html", "REP_1.HTML", "rep_10.html", "rep_9.html", "rep_1.htm",
-      "rep_-1.html", "rep_'1.html", "rep_ 1.html", "rep_~1.html", "rep_[1].html", "rep_Ã©.html",
-      "rep_Ã.html", "rep_e.html",
-      "rep_ã.html",     // あ
-      "rep_ã¢.html",     // ア
-      "rep_ï½±.html",     // ｱ (half-width)
-      "rep_ï¼¡.html",     // Ａ (full-width)
-      "rep_è¡¨.html",     // 表
-      "rep_äº.html"};    // 亜
-  for (const std::string& a : names) {
-    for (const std::string& b : names) {
-      SCOPED_TRACE("\"" + a + "\" and \"" + b + "\"");
-      EXPECT_EQ(Sign(FileNameOrderKey(a).compare(FileNameOrderKey(b))), Sign(CompareFileNames(a, b)));
-    }
-  }
-}
-
 TEST(FolderListingTest, RootLength) {
   struct TCase {
     const char* Path;
