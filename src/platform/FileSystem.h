@@ -8,9 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // The error code of a failure: errno on Linux, GetLastError() on Windows.
 using TSystemError = int;
@@ -164,8 +167,17 @@ public:
 
 private:
   friend class TFile;
+  // Windows: reads the stamps of the folder's regular files in one pass (by name, sorted), and
+  // finds the one of name among them.
+  void ListStamps() const;
+  const TFileStamp* ListedStamp(const std::string& name) const;
+
   std::string FolderPath;
   std::intptr_t Handle = -1; // Linux: the folder's descriptor, or -1
+  // Windows: read at the first StampFile or IdentifyFile, since opening each file to ask costs
+  // far more.
+  mutable std::once_flag StampsListed;
+  mutable std::vector<std::pair<std::string, TFileStamp>> ListedStamps;
 };
 
 // A file written under a temporary name, which then takes the target's place: readers, and a
