@@ -25,10 +25,12 @@ declare -A max_len=(
   [fuzz_result_file]=16384
   [fuzz_settings]=1024
   [fuzz_parallel_run]=16384
+  [fuzz_result_cache]=16384
 )
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_int_syntax fuzz_markup fuzz_collected_names fuzz_unlock_boxes
-                                     fuzz_chara_status fuzz_result_file fuzz_settings fuzz_parallel_run)
+                                     fuzz_chara_status fuzz_result_file fuzz_settings fuzz_parallel_run
+                                     fuzz_result_cache)
 
 CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 #include <numeric>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
 #include "Processors.h"
+#include "ResultCacheUnit.h"
 #include "ScanAhead.h"
 #include "ShiftJis.h"
 #include "TextEncoding.h"
@@ -96,7 +98,16 @@ struct TScannedFile {
   // nowhere).
   std::vector<std::size_t> LineEnds;
   std::vector<std::size_t> NameEnds;
+  // The file's entry in the next cache: its stored one kept as it is, or one made anew.
+  bool FromCache = false; // the records came from the cache
+  std::string_view StoredEntry;
+  std::string NewEntry;
 };
+
+std::int64_t WallClockNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -113,8 +124,12 @@ public:
 
   // Gives the number of result files read.
   std::size_t Run() {
+    // Before the folder is listed: a file changed from here on is too recent to be kept.
+    const std::int64_t runStart = WallClockNs();
     const std::vector<bool> taken = ListResultFiles();
     RefuseOutputsThatMeetTheInput();
+    // Once the listing's own memory is given back.
+    if (!Options.CacheFolder.empty()) Cache.emplace(Options.CacheFolder, Options.ResultDir, runStart);
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
     DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar, Options.EscapeFormulas);
@@ -128,12 +143,13 @@ public:
     const std::string counterHead = "[ ";
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + Cp932ToUtf8(cp932::ProgressCounter);
     const std::string analysing = Cp932ToUtf8(cp932::ProgressAnalysing);
+    std::size_t filesFromCache = 0;
     // More threads than processors would only hold more files' records at once.
     const unsigned jobs = std::min(Options.Jobs != 0 ? Options.Jobs : ~0u, UsableProcessorCount());
     TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
         ResultFiles.size(), jobs,
         [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) { ScanFile(index, file, records); },
-        [this](std::size_t index) { return Folder.FileSizeOrZero(ResultFiles[index]); },
+        [this](std::size_t index) { return WeightOf(ResultFiles[index]); },
         BytesReadAhead);
     std::string progressText;
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
@@ -143,6 +159,11 @@ public:
       }
       if (Statistics) Statistics->AddResultFile();
       const TScannedFile& file = scans.Take(i);
+      if (Cache) {
+        if (!file.StoredEntry.empty()) Cache->Keep(file.StoredEntry);
+        else if (!file.NewEntry.empty()) Cache->Keep(file.NewEntry);
+        filesFromCache += file.FromCache ? 1 : 0;
+      }
       if (!file.First) {
         scans.Release(i);
         continue;
@@ -175,6 +196,8 @@ public:
     if (Report) Report->Close();
     // Saved is said only once both files are in place.
     Output.Close();
+    if (Cache) Cache->Save();
+    if (Options.FilesFromCache != nullptr) *Options.FilesFromCache = filesFromCache;
     if (ShowsStatus)
       Progress.ShowStatus(Cp932ToUtf8(cp932::FinishedHead) +
                           FileNameToUtf8(std::string_view(Options.OutputFile).substr(FileNameStart(Options.OutputFile))) +
@@ -216,6 +239,14 @@ private:
       ResultFiles.push_back(std::move(listed[i]));
     }
     return taken;
+  }
+
+  // What a file weighs among those read ahead: its size. For a file that the cache holds, the
+  // size it had, which it keeps unless it is written again: no file need be looked up twice.
+  std::uint64_t WeightOf(const std::string& name) const {
+    if (Cache)
+      if (const std::optional<std::uint64_t> size = Cache->StoredSize(name)) return *size;
+    return Folder.FileSizeOrZero(name);
   }
 
   bool IsOneResultFile(const std::string& a, const std::string& b) const {
@@ -280,23 +311,78 @@ private:
     file.LineCount = 0;
     file.LineEnds.clear();
     file.NameEnds.clear();
-    AnalyzeResultFile(Folder, ResultFiles[index], records);
-    if (records.empty()) return;
+    file.FromCache = false;
+    file.StoredEntry = {};
+    file.NewEntry.clear();
+    const std::string& name = ResultFiles[index];
+    // The stamp is taken before the file is read: a change while it is read gives it another.
+    TFileStamp stamp;
+    bool keeps = false; // the file gets an entry in the next cache
+    std::optional<TCachedFile> stored;
+    if (Cache) {
+      TSystemError error = 0;
+      keeps = Folder.StampFile(name, stamp, error) && !Cache->IsRecent(stamp);
+      if (keeps) stored = Cache->Find(name, stamp);
+    }
+    if (stored) {
+      records.swap(stored->Records);
+      file.FromCache = true;
+    } else {
+      AnalyzeResultFile(Folder, name, records);
+    }
 
-    const TUnlockAnalysis& first = file.First.emplace(records.front());
-    if (first.ENo < 0) {
-      file.ReadsLinkedStatus = true;
-      try {
-        TBrelmCharaList charas;
-        if (IsBareFileName(first.LinkFile) &&
-            ReadCharaStatus(JoinPath(Options.ResultDir, Cp932ToNative(first.LinkFile)), &charas, first.CharaName,
-                            false))
-          file.LinkedStatus = std::move(charas.front());
-      } catch (...) {
-        file.LinkError = std::current_exception();
-        return;
+    TCachedLink link;
+    if (!records.empty()) {
+      const TUnlockAnalysis& first = file.First.emplace(records.front());
+      if (first.ENo < 0) {
+        file.ReadsLinkedStatus = true;
+        try {
+          keeps = ReadLinkedStatus(first, stored ? &stored->Link : nullptr, link) && keeps;
+        } catch (...) {
+          file.LinkError = std::current_exception();
+          return;
+        }
+        if (link.Found) file.LinkedStatus = link.Status;
+      }
+      AddLines(index, file, records);
+    }
+    if (keeps) {
+      if (stored && LinkStillHolds(stored->Link, link)) file.StoredEntry = Cache->StoredEntry(name);
+      else file.NewEntry = EncodeCachedFile(name, stamp, records, link);
+    }
+    if (Statistics) file.Records.swap(records);
+  }
+
+  // The status that first looks up in its linked file, into link; with a cache, the linked
+  // file's stamp is taken first, and the status that stored found is taken while the file is
+  // as it was. False when the lookup may not be kept in the cache.
+  bool ReadLinkedStatus(const TUnlockAnalysis& first, const TCachedLink* stored, TCachedLink& link) const {
+    if (!IsBareFileName(first.LinkFile)) return true;
+    const std::string name = Cp932ToNative(first.LinkFile);
+    bool keeps = false;
+    if (Cache) {
+      TSystemError error = 0;
+      if (Folder.StampFile(name, link.Stamp, error)) {
+        link.State = TCachedLink::TState::Stamped;
+        keeps = !Cache->IsRecent(link.Stamp);
+      } else if (IsMissingFileError(error)) {
+        link.State = TCachedLink::TState::Missing;
+        keeps = true;
+      }
+      if (keeps && stored != nullptr && LinkStillHolds(*stored, link)) {
+        link.Found = stored->Found;
+        link.Status = stored->Status;
+        return true;
       }
     }
+    TBrelmCharaList charas;
+    link.Found = ReadCharaStatus(JoinPath(Options.ResultDir, name), &charas, first.CharaName, false);
+    if (link.Found) link.Status = std::move(charas.front());
+    return keeps;
+  }
+
+  // The file's lines, built from its records.
+  void AddLines(std::size_t index, TScannedFile& file, const TUnlockAnalysisList& records) const {
     const std::string fileNameField =
         CsvTextField(FileNameToCp932(ResultFiles[index]), Options.QuoteChar, Options.EscapeFormulas);
     const bool convertsToUtf8 = Options.Encoding != TOutputEncoding::Cp932;
@@ -320,7 +406,6 @@ private:
     if (convertsToUtf8)
       ConvertLinesToUtf8(file, fileNameField.size(),
                          CsvTextField(FileNameToUtf8(ResultFiles[index]), Options.QuoteChar, Options.EscapeFormulas));
-    if (Statistics) file.Records.swap(records);
   }
 
   // The file's lines in UTF-8, done on the scanning threads. Every field but the file's name is
@@ -421,6 +506,7 @@ private:
   std::vector<int> OutputColumns;
   std::string DisarmedField, FailedField, PredictionHitField;
   std::vector<std::string> ResultFiles;
+  std::optional<TResultCache> Cache;
 };
 
 } // namespace

@@ -48,6 +48,12 @@ struct TAnalysisOptions {
   // calling thread alone scans each file just before writing it. The output, the progress calls
   // (all on the calling thread) and the errors are the same for every number.
   unsigned Jobs = 0;
+  // The folder that keeps, for each result folder, what the last run learned of each of its
+  // files, so that a run reads again only the files that changed since (ResultCacheUnit.h);
+  // empty: every file is read and nothing is kept. The output and the progress are the same.
+  std::string CacheFolder;
+  // When set, receives the number of result files whose events came from the cache.
+  std::size_t* FilesFromCache = nullptr;
 };
 
 class TAnalysisProgress {

@@ -15,6 +15,7 @@
 #include "FileSystem.h"
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
+#include "ResultCacheUnit.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -155,6 +156,19 @@ std::optional<std::vector<std::string>> ParseColumnList(std::string_view list) {
   return order;
 }
 
+namespace {
+
+int ForgetCaches(const TConsole& console) {
+  const std::string folder = UserCacheFolder();
+  const std::size_t removed = folder.empty() ? 0 : ForgetResultCaches(folder);
+  console.Out << "Removed " << removed << (removed == 1 ? " cache" : " caches") << " of result folders that no "
+              << "longer exist" << (folder.empty() ? "" : " from " + ReplaceControls(folder)) << ".\n"
+              << std::flush;
+  return ExitSuccess;
+}
+
+} // namespace
+
 int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   CLI::App app{"Reads every result file (rep_*.htm*, Shift-JIS) of RESULT_DIR and writes one delimited line per "
                "chest-opening event to OUTPUT_FILE.",
@@ -170,7 +184,8 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
              "Exit status: 0 on success, 1 when the run fails, 2 on bad usage.");
 
   std::string resultDir, outputFile, separator = "comma", quote = "double", encoding = "cp932", columns, reportFile;
-  bool outDate = false, outHeader = false, escapeFormulas = false, quiet = false, summary = false;
+  bool outDate = false, outHeader = false, escapeFormulas = false, quiet = false, summary = false, noCache = false,
+       forgetCaches = false;
   unsigned jobs = 0;
   app.add_option("RESULT_DIR", resultDir, "Folder of the result files")->required()->check(ExistingFolder);
   app.add_option("OUTPUT_FILE", outputFile,
@@ -214,6 +229,19 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
                "Once every line is written, print the calibration of the stated disarm probability to standard "
                "output as tab-separated text: per band of 10 points, all bands together and the prediction hits; "
                "a summary that cannot be printed fails the run and replaces no file");
+  app.add_flag("--no-cache", noCache,
+               "Read every result file and keep nothing for the next run (default: keep what each file gave in the "
+               "user's cache folder, and read again only the files that changed since the last run over the "
+               "folder; the output is the same either way)");
+  // Needs no folder: it ends the parsing as --help does.
+  app.add_flag_callback(
+         "--forget-caches",
+         [&] {
+           forgetCaches = true;
+           throw CLI::Success();
+         },
+         "Remove the caches of result folders that no longer exist, then exit")
+      ->trigger_on_parse();
   app.add_option("--report", reportFile,
                  "Write the disarm statistics with their charts to FILE (- for standard output) as one HTML page "
                  "(UTF-8); it is replaced like OUTPUT_FILE, just before it")
@@ -242,6 +270,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
         std::any_of(argv + 1, argv + argc, [](const char* argument) { return std::strstr(argument, "\" ") != nullptr; }))
       console.Err << "A \\ just before a closing quote joins two arguments into one: leave the trailing \\ out.\n";
     console.Out << std::flush;
+    if (status == 0 && forgetCaches) return ForgetCaches(console);
     return status == 0 ? ExitSuccess : ExitUsage;
   }
 
@@ -259,6 +288,7 @@ int RunCommandLine(int argc, const char* const* argv, const TConsole& console) {
   options.OutDate = outDate;
   options.OutHeader = outHeader;
   options.EscapeFormulas = escapeFormulas;
+  if (!noCache) options.CacheFolder = UserCacheFolder();
   if (encoding == "utf-8") options.Encoding = TOutputEncoding::Utf8;
   if (encoding == "utf-8-sig") options.Encoding = TOutputEncoding::Utf8WithMark;
 

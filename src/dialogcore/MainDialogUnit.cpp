@@ -60,6 +60,7 @@ void TMainDialog::OnAnalysisExecute() {
     TDisarmStatistics statistics;
     TAnalysisOptions options = MakeAnalysisOptions(state, fileName);
     options.Statistics = &statistics;
+    options.CacheFolder = UserCacheFolder();
     RequireFolder(options.ResultDir);
     IsRunning = true;
     RunAnalysis(options, Progress);

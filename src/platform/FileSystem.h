@@ -8,9 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // The error code of a failure: errno on Linux, GetLastError() on Windows.
 using TSystemError = int;
@@ -125,6 +128,22 @@ struct TFileIdentity {
 // The identity of the file or folder at path; false, with error set, when it cannot be had.
 bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError& error);
 
+// What tells one state of a file from another without reading it: its size, its times of last
+// modification and of last change of its contents or attributes (nanoseconds since 1970,
+// as fine as the system keeps them), and its identity. A file written again, or another file
+// put under the same name, has another stamp; on Windows the change time is that of NTFS.
+struct TFileStamp {
+  std::uint64_t Size = 0;
+  std::int64_t Modified = 0;
+  std::int64_t Changed = 0;
+  TFileIdentity Identity;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+// Puts the file at from in the place of to, which may exist, in one step, on one file system;
+// nothing is written through to the disk.
+bool MoveFileOver(const std::string& from, const std::string& to, TSystemError& error);
+
 // The size of the file at path, links followed; 0 when it cannot be had.
 std::uint64_t FileSizeOrZero(const std::string& path);
 
@@ -142,11 +161,23 @@ public:
   // As FileSizeOrZero and IdentifyFile for the entry name.
   std::uint64_t FileSizeOrZero(const std::string& name) const;
   bool IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const;
+  // The stamp of the regular file name, links followed; false, with error set, when it cannot
+  // be had, or with error 0 when name is something other than a regular file.
+  bool StampFile(const std::string& name, TFileStamp& stamp, TSystemError& error) const;
 
 private:
   friend class TFile;
+  // Windows: reads the stamps of the folder's regular files in one pass (by name, sorted), and
+  // finds the one of name among them.
+  void ListStamps() const;
+  const TFileStamp* ListedStamp(const std::string& name) const;
+
   std::string FolderPath;
   std::intptr_t Handle = -1; // Linux: the folder's descriptor, or -1
+  // Windows: read at the first StampFile or IdentifyFile, since opening each file to ask costs
+  // far more.
+  mutable std::once_flag StampsListed;
+  mutable std::vector<std::pair<std::string, TFileStamp>> ListedStamps;
 };
 
 // A file written under a temporary name, which then takes the target's place: readers, and a

@@ -374,6 +374,26 @@ bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError
   return true;
 }
 
+// The stamp of a regular file from its status; false, with error 0, for anything else.
+bool StampOf(const struct stat& info, TFileStamp& stamp, TSystemError& error) {
+  if (!S_ISREG(info.st_mode)) {
+    error = 0;
+    return false;
+  }
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  stamp = {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
+           {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
+  return true;
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to, TSystemError& error) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  error = errno;
+  return false;
+}
+
 std::uint64_t FileSizeOrZero(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -392,6 +412,16 @@ std::uint64_t TFolder::FileSizeOrZero(const std::string& name) const {
   const TFolderEntry entry(Handle, FolderPath, name);
   struct stat info {};
   return ::fstatat(entry.Folder, entry.Path, &info, 0) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+bool TFolder::StampFile(const std::string& name, TFileStamp& stamp, TSystemError& error) const {
+  const TFolderEntry entry(Handle, FolderPath, name);
+  struct stat info {};
+  if (::fstatat(entry.Folder, entry.Path, &info, 0) != 0) {
+    error = errno;
+    return false;
+  }
+  return StampOf(info, stamp, error);
 }
 
 bool TFolder::IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const {

@@ -2,6 +2,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 
 #include "FileReplacement_win.h"
 #include "FileSystem.h"
@@ -257,6 +258,12 @@ bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError
   return known;
 }
 
+bool MoveFileOver(const std::string& from, const std::string& to, TSystemError& error) {
+  if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  error = LastSystemError();
+  return false;
+}
+
 std::uint64_t FileSizeOrZero(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return 0;
@@ -275,7 +282,83 @@ std::uint64_t TFolder::FileSizeOrZero(const std::string& name) const {
   return ::FileSizeOrZero(JoinPath(FolderPath, name));
 }
 
+namespace {
+
+// From 100 ns steps since 1601 to nanoseconds since 1970.
+std::int64_t UnixNanoseconds(std::int64_t ticks) { return (ticks - 116'444'736'000'000'000) * 100; }
+
+} // namespace
+
+void TFolder::ListStamps() const {
+  const HANDLE folder = CreateFileW(WidePath(FolderPath).c_str(), FILE_LIST_DIRECTORY,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileInformationByHandle(folder, &information)) {
+    std::vector<std::uint64_t> buffer(8192); // 64 kB, aligned as the entries need
+    for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+         GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * 8));
+         kind = FileIdBothDirectoryInfo) {
+      for (const char* at = reinterpret_cast<const char*>(buffer.data());;) {
+        const auto& entry = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+        // A link is followed by StampFile's own look-up.
+        constexpr DWORD NoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+        if ((entry.FileAttributes & NoFile) == 0)
+          ListedStamps.emplace_back(
+              WideToNative(std::wstring_view(entry.FileName, entry.FileNameLength / sizeof(wchar_t))),
+              TFileStamp{static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
+                         UnixNanoseconds(entry.LastWriteTime.QuadPart), UnixNanoseconds(entry.ChangeTime.QuadPart),
+                         {information.dwVolumeSerialNumber, static_cast<std::uint64_t>(entry.FileId.QuadPart)}});
+        if (entry.NextEntryOffset == 0) break;
+        at += entry.NextEntryOffset;
+      }
+    }
+  }
+  CloseHandle(folder);
+  std::sort(ListedStamps.begin(), ListedStamps.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+const TFileStamp* TFolder::ListedStamp(const std::string& name) const {
+  std::call_once(StampsListed, [this] { ListStamps(); });
+  const auto listed = std::lower_bound(ListedStamps.begin(), ListedStamps.end(), name,
+                                       [](const auto& entry, const std::string& key) { return entry.first < key; });
+  return listed != ListedStamps.end() && listed->first == name ? &listed->second : nullptr;
+}
+
+bool TFolder::StampFile(const std::string& name, TFileStamp& stamp, TSystemError& error) const {
+  if (const TFileStamp* listed = ListedStamp(name)) {
+    stamp = *listed;
+    return true;
+  }
+  // Not listed as a file: a link, or a name spelt otherwise than the folder spells it.
+  const HANDLE file = CreateFileW(WidePath(JoinPath(FolderPath, name)).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = LastSystemError();
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  FILE_BASIC_INFO times;
+  const bool known = GetFileInformationByHandle(file, &information) &&
+                     GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times);
+  error = known ? 0 : LastSystemError();
+  CloseHandle(file);
+  if (!known || (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return false;
+  stamp = {(std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
+           UnixNanoseconds(times.LastWriteTime.QuadPart), UnixNanoseconds(times.ChangeTime.QuadPart),
+           {information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow}};
+  return true;
+}
+
 bool TFolder::IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const {
+  if (const TFileStamp* listed = ListedStamp(name)) {
+    identity = listed->Identity;
+    return true;
+  }
   return ::IdentifyFile(JoinPath(FolderPath, name), identity, error);
 }
 

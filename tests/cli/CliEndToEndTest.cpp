@@ -2,6 +2,7 @@
 // streams and its exit status. The child runs in the C.UTF-8 locale, so that its terminal
 // encoding is UTF-8 whatever the environment says.
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <spawn.h>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -114,9 +116,12 @@ protected:
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string_view variable = *entry;
-      if (!variable.starts_with("LANG=") && !variable.starts_with("LC_")) environment.emplace_back(variable);
+      if (!variable.starts_with("LANG=") && !variable.starts_with("LC_") && !variable.starts_with("XDG_CACHE_HOME="))
+        environment.emplace_back(variable);
     }
     environment.emplace_back("LC_ALL=C.UTF-8");
+    // The caches of the runs stay in the scratch folder.
+    environment.emplace_back("XDG_CACHE_HOME=" + (Scratch / "cache").string());
     std::vector<std::string> arguments{BRELM_CLI_PATH};
     arguments.insert(arguments.end(), args.begin(), args.end());
 
@@ -169,6 +174,47 @@ protected:
   fs::path StandardOutput; // where the child's standard output goes; none: it is closed
   int StandardOutputFlags = O_WRONLY | O_CREAT | O_TRUNC;
 };
+
+TEST_F(CliTest, RunsKeepACacheThatNoCacheLeavesOutAndForgetCachesRemoves) {
+  const fs::path caches = Scratch / "cache" / "brelm-unlock";
+  const auto cacheFiles = [&] {
+    std::vector<std::string> names;
+    if (fs::exists(caches))
+      for (const auto& entry : fs::directory_iterator(caches)) names.push_back(entry.path().filename().string());
+    return names;
+  };
+  WriteFile(Results / "rep_1.html", ResultFile);
+  WriteFile(Results / "rep_2.html", ResultFileOf("Bob", "Dart", "Key"));
+  // Files this fresh would be read again: their stamps might not change with their next change.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+
+  const TCliResult uncached = RunOnResults({"--no-cache"});
+  ASSERT_EQ(uncached.Status, 0) << uncached.Err;
+  const std::string expected = ReadFile(Output);
+  EXPECT_TRUE(cacheFiles().empty());
+
+  for (const char* run : {"first", "second"}) {
+    SCOPED_TRACE(run);
+    const TCliResult cached = RunOnResults({});
+    ASSERT_EQ(cached.Status, 0) << cached.Err;
+    EXPECT_EQ(ReadFile(Output), expected);
+    EXPECT_EQ(cached.Err, uncached.Err);
+    ASSERT_EQ(cacheFiles().size(), 1u);
+    EXPECT_TRUE(cacheFiles()[0].starts_with("folder-") && cacheFiles()[0].ends_with(".cache")) << cacheFiles()[0];
+  }
+  EXPECT_TRUE(TemporaryFilesLeft().empty());
+
+  // The folder is still there: its cache stays.
+  TCliResult forget = Run({"--forget-caches"});
+  EXPECT_EQ(forget.Status, 0) << forget.Err;
+  EXPECT_EQ(forget.Out, "Removed 0 caches of result folders that no longer exist from " + caches.string() + ".\n");
+  EXPECT_EQ(cacheFiles().size(), 1u);
+  fs::remove_all(Results);
+  forget = Run({"--forget-caches"});
+  EXPECT_EQ(forget.Status, 0) << forget.Err;
+  EXPECT_EQ(forget.Out, "Removed 1 cache of result folders that no longer exist from " + caches.string() + ".\n");
+  EXPECT_TRUE(cacheFiles().empty());
+}
 
 TEST_F(CliTest, ExamplesGiveTheExpectedFile) {
   const TCliResult result = Run({BRELM_EXAMPLES_DIR "/results", Output.string()});

@@ -16,8 +16,11 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "MainDialogUnit.h"
+
+#include "ResultCacheUnit.h"
 #include "Morvik_Function_Unit.h"
 #include "Paths.h"
+#include "ResultCacheUnit.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -187,6 +190,22 @@ TEST_F(MainDialog, StatisticsChoiceOpensAReportOfTheRunJustMade) {
   html = fx::ReadBytes(report);
   EXPECT_NE(html.find(pebbles), std::string::npos);
   EXPECT_EQ(html.find(needle), std::string::npos);
+}
+
+TEST_F(MainDialog, RunsKeepTheirCacheInTheUsersCacheFolder) {
+  const fx::TEnvironmentValue cache(CacheVariable, Dir / "cache");
+  View.SaveAs = Dir / "out.csv";
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile());
+  Dialog.OnAnalysisExecute();
+  const std::string first = fx::ReadBytes(View.SaveAs);
+  const std::string cacheFile = ResultCachePath(JoinPath(Dir / "cache", "brelm-unlock"), Results);
+  EXPECT_TRUE(std::filesystem::exists(fx::PathOf(cacheFile)));
+
+  // The file changed since: the next run reads it again and says so.
+  fx::WriteBytes(JoinPath(Results, "rep_1.html"), ResultFile("3", fx::Pebbles));
+  Dialog.OnAnalysisExecute();
+  EXPECT_NE(fx::ReadBytes(View.SaveAs), first);
+  EXPECT_NE(fx::ReadBytes(View.SaveAs).find(std::string(fx::Pebbles)), std::string::npos);
 }
 
 TEST_F(MainDialog, ReportThatCannotBeWrittenIsAnError) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,6 +74,61 @@ TEST(FileSystemTest, AFolderReachesItsEntriesAsTheirPathsDo) {
   }
   const TFolder folder(dir.Native());
   EXPECT_EQ(folder.FileSizeOrZero("rep_1.html"), 5u);
+}
+
+TEST(FileSystemTest, AStampTellsAFileWrittenAgainOrReplacedFromTheSameFile) {
+  fx::TTempDir dir;
+  fx::WriteBytes(dir / "rep_1.html", "12345");
+  fx::WriteBytes(dir / "other.html", "abcde");
+  std::filesystem::create_directory(dir.Path() / "rep_2.html");
+  const auto stampOf = [&](const std::string& name, TFileStamp& stamp) {
+    const TFolder folder(dir.Native()); // a folder read anew sees what changed since
+    TSystemError error = 0;
+    return folder.StampFile(name, stamp, error);
+  };
+  TFileStamp first, again;
+  ASSERT_TRUE(stampOf("rep_1.html", first));
+  ASSERT_TRUE(stampOf("rep_1.html", again));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(first.Size, 5u);
+  TFileIdentity identity;
+  TSystemError error = 0;
+  ASSERT_TRUE(IdentifyFile(dir / "rep_1.html", identity, error));
+  EXPECT_EQ(first.Identity, identity);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"written again with another size", [&] { fx::WriteBytes(dir / "rep_1.html", "123456"); }},
+      {"written again with the same size and time",
+       [&] {
+         const auto time = std::filesystem::last_write_time(fx::PathOf(dir / "rep_1.html"));
+         fx::WriteBytes(dir / "rep_1.html", "54321");
+         std::filesystem::last_write_time(fx::PathOf(dir / "rep_1.html"), time);
+       }},
+      {"replaced by another file of the same size and time",
+       [&] {
+         std::filesystem::last_write_time(fx::PathOf(dir / "other.html"),
+                                          std::filesystem::last_write_time(fx::PathOf(dir / "rep_1.html")));
+         std::filesystem::rename(fx::PathOf(dir / "other.html"), fx::PathOf(dir / "rep_1.html"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFileStamp before, after;
+    ASSERT_TRUE(stampOf("rep_1.html", before));
+    // Far enough apart for every clock that stamps files.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.change();
+    ASSERT_TRUE(stampOf("rep_1.html", after));
+    EXPECT_NE(after, before);
+  }
+
+  TFileStamp none;
+  EXPECT_FALSE(stampOf("rep_2.html", none)) << "a folder";
+  EXPECT_FALSE(stampOf("rep_3.html", none)) << "nothing";
 }
 
 // Bytes that differ from piece to piece, so that a piece lost or written twice shows.

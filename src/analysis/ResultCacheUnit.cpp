@@ -1,0 +1,485 @@
+#include "ResultCacheUnit.h"
+
+#include <cstring>
+
+#include "FolderListing.h"
+#include "Paths.h"
+#include "TemporaryFiles.h"
+
+namespace {
+
+constexpr std::string_view Magic = "BRLMCACH";
+// Entries go to the file in pieces of about this size.
+constexpr std::size_t WriteChunk = 1u << 20;
+
+// Integers as LEB128, signed ones zigzagged first: most values are small.
+void AddUnsigned(std::string& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out += static_cast<char>((value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  out += static_cast<char>(value);
+}
+
+void AddSigned(std::string& out, std::int64_t value) {
+  AddUnsigned(out, (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63));
+}
+
+void AddText(std::string& out, std::string_view text) {
+  AddUnsigned(out, text.size());
+  out += text;
+}
+
+void AddStamp(std::string& out, const TFileStamp& stamp) {
+  AddUnsigned(out, stamp.Size);
+  AddSigned(out, stamp.Modified);
+  AddSigned(out, stamp.Changed);
+  AddUnsigned(out, stamp.Identity.Volume);
+  AddUnsigned(out, stamp.Identity.Index);
+}
+
+std::size_t UnsignedSize(std::uint64_t value) {
+  std::size_t size = 1;
+  for (; value >= 0x80; value >>= 7) ++size;
+  return size;
+}
+
+// Reads what the Add functions wrote; once anything is short or out of range, every read
+// fails and Ok stays false.
+class TEntryReader {
+public:
+  explicit TEntryReader(std::string_view bytes) : Rest(bytes) {}
+
+  bool Ok() const { return Good; }
+  bool AtEnd() const { return Rest.empty(); }
+  std::size_t Left() const { return Rest.size(); }
+
+  std::uint64_t Unsigned() {
+    std::uint64_t value = 0;
+    for (int shift = 0; Good; shift += 7) {
+      if (Rest.empty() || shift > 63) return Fail();
+      const auto byte = static_cast<unsigned char>(Rest.front());
+      Rest.remove_prefix(1);
+      if (shift == 63 && byte > 1) return Fail();
+      value |= std::uint64_t{byte & 0x7Fu} << shift;
+      if (byte < 0x80) return value;
+    }
+    return 0;
+  }
+  std::int64_t Signed() {
+    const std::uint64_t value = Unsigned();
+    return static_cast<std::int64_t>((value >> 1) ^ (0 - (value & 1)));
+  }
+  std::int32_t Int32() {
+    const std::int64_t value = Signed();
+    if (value < INT32_MIN || value > INT32_MAX) return static_cast<std::int32_t>(Fail());
+    return static_cast<std::int32_t>(value);
+  }
+  bool Flag() {
+    const std::uint64_t value = Unsigned();
+    if (value > 1) Fail();
+    return value == 1;
+  }
+  std::string_view Text() {
+    const std::uint64_t size = Unsigned();
+    if (!Good || size > Rest.size()) {
+      Fail();
+      return {};
+    }
+    const std::string_view text = Rest.substr(0, size);
+    Rest.remove_prefix(size);
+    return text;
+  }
+  void Stamp(TFileStamp& stamp) {
+    stamp.Size = Unsigned();
+    stamp.Modified = Signed();
+    stamp.Changed = Signed();
+    stamp.Identity.Volume = Unsigned();
+    stamp.Identity.Index = Unsigned();
+  }
+
+private:
+  std::uint64_t Fail() {
+    Good = false;
+    Rest = {};
+    return 0;
+  }
+  std::string_view Rest;
+  bool Good = true;
+};
+
+std::uint64_t Rotate(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
+
+std::uint64_t LittleEndian(const char* bytes) {
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
+std::string LittleEndianBytes(std::uint64_t value) {
+  std::string bytes(8, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(value & 0xFF);
+    value >>= 8;
+  }
+  return bytes;
+}
+
+// The whole of a regular file, or false.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  TFile file;
+  if (!file.OpenForReading(path)) return false;
+  // One byte more than the file, so that its end is read without growing the buffer.
+  bytes.resize(static_cast<std::size_t>(file.SizeWhenOpened()) + 1);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2); // it grew since
+    const std::ptrdiff_t read = file.Read(bytes.data() + filled, bytes.size() - filled);
+    if (read < 0) return false;
+    if (read == 0) break;
+    filled += static_cast<std::size_t>(read);
+  }
+  bytes.resize(filled);
+  return true;
+}
+
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = 0xCBF29CE484222325; // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3;
+  return hash ^ (hash >> 29);
+}
+
+// The entry stored at a place that ParseCacheFile checked, and its file's name.
+std::string_view StoredEntryAt(std::string_view bytes, std::size_t at) {
+  TEntryReader in(bytes.substr(at));
+  return in.Text();
+}
+
+std::string_view EntryName(std::string_view bytes, std::size_t at) {
+  TEntryReader in(StoredEntryAt(bytes, at));
+  return in.Text();
+}
+
+std::string CacheHeaderOf(const std::string& resultDir, bool& known) {
+  TFileIdentity identity;
+  TSystemError error = 0;
+  known = IdentifyFile(resultDir, identity, error);
+  return known ? CacheHeader(FullFolderPath(resultDir), identity) : std::string();
+}
+
+} // namespace
+
+void TCacheChecksum::Mix(std::uint64_t word) { State = Rotate(State ^ word, 31) * 0x9E3779B97F4A7C15; }
+
+void TCacheChecksum::Add(std::string_view bytes) {
+  Length += bytes.size();
+  if (PendingSize > 0) {
+    const std::size_t taken = std::min(bytes.size(), sizeof Pending - PendingSize);
+    std::memcpy(Pending + PendingSize, bytes.data(), taken);
+    PendingSize += taken;
+    bytes.remove_prefix(taken);
+    if (PendingSize < sizeof Pending) return;
+    Mix(LittleEndian(Pending));
+    PendingSize = 0;
+  }
+  for (; bytes.size() >= 8; bytes.remove_prefix(8)) Mix(LittleEndian(bytes.data()));
+  std::memcpy(Pending, bytes.data(), bytes.size());
+  PendingSize = bytes.size();
+}
+
+std::uint64_t TCacheChecksum::Value() const {
+  TCacheChecksum last = *this;
+  char tail[8] = {};
+  std::memcpy(tail, Pending, PendingSize);
+  last.Mix(LittleEndian(tail));
+  last.Mix(Length);
+  std::uint64_t value = last.State;
+  value ^= value >> 33;
+  value *= 0xFF51AFD7ED558CCD;
+  value ^= value >> 33;
+  return value;
+}
+
+std::string EncodeCachedFile(std::string_view name, const TFileStamp& stamp, const TUnlockAnalysisList& records,
+                             const TCachedLink& link) {
+  std::string out;
+  AddText(out, name);
+  AddStamp(out, stamp);
+  AddUnsigned(out, records.size());
+  for (const TUnlockAnalysis& r : records) {
+    AddText(out, r.CharaName);
+    AddSigned(out, r.BoxLevel);
+    AddText(out, r.TrapType);
+    AddSigned(out, r.Probability);
+    AddUnsigned(out, r.Unlocked ? 1 : 0);
+    AddText(out, r.Contents);
+    AddSigned(out, r.Year);
+    AddSigned(out, r.Month);
+    AddSigned(out, r.ENo);
+    AddSigned(out, r.Level);
+    AddSigned(out, r.TrapLevel);
+    AddSigned(out, r.Dexterity);
+    AddText(out, r.LinkFile);
+  }
+  AddUnsigned(out, static_cast<std::uint8_t>(link.State));
+  if (link.State == TCachedLink::TState::Stamped) AddStamp(out, link.Stamp);
+  if (link.State != TCachedLink::TState::None) {
+    AddUnsigned(out, link.Found ? 1 : 0);
+    if (link.Found) {
+      AddSigned(out, link.Status.ENo);
+      AddText(out, link.Status.Name);
+      AddSigned(out, link.Status.TrapLevel);
+      AddSigned(out, link.Status.Dexterity);
+      AddSigned(out, link.Status.Level);
+    }
+  }
+  return out;
+}
+
+bool DecodeCachedFile(std::string_view bytes, TCachedFile& file) {
+  TEntryReader in(bytes);
+  file.Name = in.Text();
+  in.Stamp(file.Stamp);
+  const std::uint64_t count = in.Unsigned();
+  // Every record takes at least 13 bytes: no count can make the list outgrow the bytes.
+  if (count > in.Left() / 13) return false;
+  file.Records.resize(static_cast<std::size_t>(count));
+  for (TUnlockAnalysis& r : file.Records) {
+    r.CharaName = in.Text();
+    r.BoxLevel = in.Int32();
+    r.TrapType = in.Text();
+    r.Probability = in.Int32();
+    r.Unlocked = in.Flag();
+    r.Contents = in.Text();
+    r.Year = in.Int32();
+    r.Month = in.Int32();
+    r.ENo = in.Int32();
+    r.Level = in.Int32();
+    r.TrapLevel = in.Int32();
+    r.Dexterity = in.Int32();
+    r.LinkFile = in.Text();
+  }
+  TCachedLink& link = file.Link;
+  link = TCachedLink();
+  const std::uint64_t state = in.Unsigned();
+  if (state > static_cast<std::uint8_t>(TCachedLink::TState::Stamped)) return false;
+  link.State = static_cast<TCachedLink::TState>(state);
+  if (link.State == TCachedLink::TState::Stamped) in.Stamp(link.Stamp);
+  if (link.State != TCachedLink::TState::None) {
+    link.Found = in.Flag();
+    if (link.Found) {
+      link.Status.ENo = in.Int32();
+      link.Status.Name = in.Text();
+      link.Status.TrapLevel = in.Int32();
+      link.Status.Dexterity = in.Int32();
+      link.Status.Level = in.Int32();
+    }
+  }
+  return in.Ok() && in.AtEnd();
+}
+
+bool LinkStillHolds(const TCachedLink& stored, const TCachedLink& now) {
+  return stored.State == now.State && (now.State != TCachedLink::TState::Stamped || stored.Stamp == now.Stamp);
+}
+
+std::string CacheHeader(const std::string& fullFolderPath, const TFileIdentity& folder) {
+  std::string header(Magic);
+  AddText(header, "brelm-unlock " BRELM_VERSION);
+  AddText(header, fullFolderPath);
+  AddUnsigned(header, folder.Volume);
+  AddUnsigned(header, folder.Index);
+  return header;
+}
+
+bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex& index) {
+  index = TCacheIndex();
+  // Places are kept in 32 bits.
+  if (bytes.size() < header.size() + 1 + 8 || bytes.size() > UINT32_MAX || bytes.substr(0, header.size()) != header)
+    return false;
+  const std::string_view body = bytes.substr(0, bytes.size() - 8);
+  TCacheChecksum checksum;
+  checksum.Add(body);
+  if (checksum.Value() != LittleEndian(bytes.data() + body.size())) return false;
+  index.Bytes = bytes;
+  index.EntriesStart = header.size();
+  std::vector<std::uint32_t> places;
+  TEntryReader in(body.substr(header.size()));
+  while (true) {
+    const std::size_t at = body.size() - in.Left();
+    const std::string_view entry = in.Text();
+    if (!in.Ok()) return false;
+    if (entry.empty()) {
+      index.EntriesEnd = at;
+      if (!in.AtEnd()) return false;
+      break;
+    }
+    TEntryReader name(entry);
+    name.Text();
+    if (!name.Ok()) return false;
+    places.push_back(static_cast<std::uint32_t>(at));
+  }
+  // At most four in five slots taken: short probes in a small table.
+  std::size_t size = 16;
+  while (size * 4 < places.size() * 5) size *= 2;
+  index.Slots.assign(size, 0);
+  for (const std::uint32_t at : places) {
+    const std::string_view name = EntryName(bytes, at);
+    std::size_t slot = NameHash(name) & (size - 1);
+    for (; index.Slots[slot] != 0; slot = (slot + 1) & (size - 1))
+      if (EntryName(bytes, index.Slots[slot] - 1) == name) return false; // one name, two entries
+    index.Slots[slot] = at + 1;
+  }
+  index.Count = places.size();
+  return true;
+}
+
+std::string_view TCacheIndex::Find(std::string_view name) const {
+  if (Slots.empty()) return {};
+  const std::size_t mask = Slots.size() - 1;
+  for (std::size_t slot = NameHash(name) & mask; Slots[slot] != 0; slot = (slot + 1) & mask)
+    if (EntryName(Bytes, Slots[slot] - 1) == name) return StoredEntryAt(Bytes, Slots[slot] - 1);
+  return {};
+}
+
+std::string ResultCachePath(const std::string& cacheFolder, const std::string& resultDir) {
+  // The path itself, in the header, tells two folders of one hash apart.
+  const std::uint64_t hash = NameHash(FullFolderPath(resultDir));
+  constexpr char Digits[] = "0123456789abcdef";
+  std::string name = "folder-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += Digits[(hash >> shift) & 15];
+  return JoinPath(cacheFolder, name + ".cache");
+}
+
+TResultCache::TResultCache(const std::string& cacheFolder, const std::string& resultDir, std::int64_t runStart)
+    : RunStart(runStart) {
+  bool known = false;
+  Header = CacheHeaderOf(resultDir, known);
+  if (!known) return; // no folder, nothing to keep
+  Path = ResultCachePath(cacheFolder, resultDir);
+  if (ReadWholeFile(Path, Old) && ParseCacheFile(Old, Header, Index)) {
+    OldCursor = Old.data() + Index.EntriesStart;
+  } else {
+    Old = std::string();
+    Index = TCacheIndex();
+  }
+}
+
+TResultCache::~TResultCache() { Abandon(); }
+
+std::optional<TCachedFile> TResultCache::Find(std::string_view name, const TFileStamp& stamp) const {
+  const std::string_view entry = StoredEntry(name);
+  if (entry.empty()) return std::nullopt;
+  std::optional<TCachedFile> file(std::in_place);
+  if (!DecodeCachedFile(entry, *file) || file->Name != name || !(file->Stamp == stamp)) return std::nullopt;
+  return file;
+}
+
+std::string_view TResultCache::StoredEntry(std::string_view name) const { return Index.Find(name); }
+
+std::optional<std::uint64_t> TResultCache::StoredSize(std::string_view name) const {
+  TEntryReader in(StoredEntry(name));
+  in.Text();
+  const std::uint64_t size = in.Unsigned();
+  if (!in.Ok()) return std::nullopt;
+  return size;
+}
+
+bool TResultCache::IsRecent(const TFileStamp& stamp) const {
+  constexpr std::int64_t Second = 1'000'000'000;
+  const bool wholeSeconds = stamp.Modified % Second == 0 && stamp.Changed % Second == 0;
+  const std::int64_t since = RunStart - (wholeSeconds ? WholeSecondsResolutionNs : FineResolutionNs);
+  return stamp.Modified > since || stamp.Changed > since;
+}
+
+void TResultCache::Keep(std::string_view entry) {
+  if (Path.empty() || Failed) return;
+  if (!Diverged && OldCursor != nullptr && OldCursor + UnsignedSize(entry.size()) == entry.data()) {
+    OldCursor = entry.data() + entry.size(); // the old cache's next entry: nothing to write yet
+    return;
+  }
+  if (!Diverged) Diverge();
+  AddUnsigned(Buffer, entry.size());
+  Append(entry);
+}
+
+void TResultCache::Diverge() {
+  Diverged = true;
+  // Beside the cache file, so that the rename stays on one file system.
+  TemporaryPath = TemporaryName(Path.substr(0, FileNameStart(Path)));
+  if (!Temporary.CreateNew(TemporaryPath)) {
+    TemporaryPath.clear();
+    Failed = true;
+    return;
+  }
+  CleanupSlot = ArmCleanup(TemporaryPath);
+  Append(Header);
+  if (OldCursor != nullptr)
+    Append(std::string_view(Old.data() + Index.EntriesStart, static_cast<std::size_t>(OldCursor - Old.data()) -
+                                                                 Index.EntriesStart));
+}
+
+void TResultCache::Append(std::string_view bytes) {
+  if (Failed) return;
+  Buffer += bytes;
+  if (Buffer.size() >= WriteChunk) Flush();
+}
+
+void TResultCache::Flush() {
+  if (Failed) return;
+  Checksum.Add(Buffer);
+  if (!Temporary.WriteAll(Buffer)) Failed = true;
+  Buffer.clear();
+}
+
+void TResultCache::Save() {
+  if (Path.empty() || Failed) return;
+  if (!Diverged) {
+    if (OldCursor != nullptr && OldCursor == Old.data() + Index.EntriesEnd) return; // the same cache
+    Diverge();
+  }
+  AddUnsigned(Buffer, 0);
+  Flush();
+  if (!Failed) Failed = !Temporary.WriteAll(LittleEndianBytes(Checksum.Value()));
+  if (!Temporary.Close()) Failed = true;
+  TSystemError error = 0;
+  if (!Failed && MoveFileOver(TemporaryPath, Path, error)) {
+    DisarmCleanup(CleanupSlot);
+    CleanupSlot = -1;
+    TemporaryPath.clear();
+  }
+  Abandon();
+}
+
+void TResultCache::Abandon() {
+  Failed = true;
+  if (TemporaryPath.empty()) return;
+  Temporary.Close();
+  DeleteFileIfPresent(TemporaryPath);
+  DisarmCleanup(CleanupSlot);
+  CleanupSlot = -1;
+  TemporaryPath.clear();
+}
+
+std::size_t ForgetResultCaches(const std::string& cacheFolder) {
+  std::vector<std::string> names;
+  TSystemError error = 0;
+  if (!ListFolder(cacheFolder, names, error)) return 0;
+  std::size_t removed = 0;
+  for (const std::string& name : names) {
+    if (!name.starts_with("folder-") || !name.ends_with(".cache")) continue;
+    const std::string path = JoinPath(cacheFolder, name);
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) continue;
+    // The folder named in the header, as the cache of that folder would be read.
+    TEntryReader in(std::string_view(bytes).substr(std::min(bytes.size(), Magic.size())));
+    in.Text();
+    const std::string folder(in.Text());
+    bool known = false;
+    const std::string header = in.Ok() ? CacheHeaderOf(folder, known) : std::string();
+    TCacheIndex index;
+    if (known && ResultCachePath(cacheFolder, folder) == path && ParseCacheFile(bytes, header, index)) continue;
+    DeleteFileIfPresent(path);
+    ++removed;
+  }
+  return removed;
+}

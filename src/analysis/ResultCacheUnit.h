@@ -1,0 +1,148 @@
+// What a run learned from each result file of a folder, kept between runs so that the next run
+// over the folder reads again only the files that changed. One cache file per result folder, in
+// the user's cache folder: the events of each file, its linked status and the stamps that tell
+// whether the file, or the file it linked to, is still the same. A cache can never change an
+// output byte: one that is missing, not whole, of another version or of another folder is
+// ignored, and an entry is used only while its stamps are those of the files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BrelmLibraryUnit.h"
+#include "FileSystem.h"
+#include "UnlockAnalysisUnit.h"
+
+// The status that a file's first event looked up in another result file.
+struct TCachedLink {
+  enum class TState : std::uint8_t {
+    None,    // no lookup: no event without its status, or a name that is no bare file name
+    Missing, // the linked file did not exist
+    Stamped  // the linked file had Stamp
+  };
+  TState State = TState::None;
+  TFileStamp Stamp;
+  bool Found = false; // the status was found; Status holds it
+  TBrelmChara Status;
+};
+
+// One result file as the cache keeps it.
+struct TCachedFile {
+  std::string Name; // native file name
+  TFileStamp Stamp;
+  TUnlockAnalysisList Records;
+  TCachedLink Link;
+};
+
+// The checksum that ends a cache file, of every byte before it; bytes fed in pieces of any
+// size give the checksum of the whole.
+class TCacheChecksum {
+public:
+  void Add(std::string_view bytes);
+  std::uint64_t Value() const;
+
+private:
+  void Mix(std::uint64_t word);
+  std::uint64_t State = 0x243F6A8885A308D3;
+  std::uint64_t Length = 0;
+  char Pending[8] = {};
+  std::size_t PendingSize = 0;
+};
+
+// The bytes of one entry, and the entry they hold: false for bytes that are not one whole entry.
+std::string EncodeCachedFile(std::string_view name, const TFileStamp& stamp, const TUnlockAnalysisList& records,
+                             const TCachedLink& link);
+bool DecodeCachedFile(std::string_view bytes, TCachedFile& file);
+
+// True when a lookup that found link would find it again: the linked file is as it was.
+bool LinkStillHolds(const TCachedLink& stored, const TCachedLink& now);
+
+// The opening of a cache file: this version of the program, the result folder's full path and
+// its identity.
+std::string CacheHeader(const std::string& fullFolderPath, const TFileIdentity& folder);
+
+// Where a cache file's entries lie, found by their file's name: an open-addressing table of
+// places in the file, a few bytes an entry, since a folder may hold 100,000 files.
+struct TCacheIndex {
+  std::string_view Bytes;            // the whole cache file
+  std::vector<std::uint32_t> Slots;  // 1 + where an entry's length starts; 0: free
+  std::size_t Count = 0;
+  std::size_t EntriesStart = 0, EntriesEnd = 0; // the stored entries, with their lengths
+
+  // The stored bytes of name's entry, or empty.
+  std::string_view Find(std::string_view name) const;
+};
+
+// Reads the entries of a whole cache file that opens with header; false for bytes that are not
+// one whole cache of that header (index is then of no use). The views point into bytes.
+bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex& index);
+
+// A file whose stamp is this close to the run's start may change again within the same tick of
+// the clock that stamps it, and keep its stamp: its entry is not kept. Times in whole seconds
+// are FAT's, which keeps them to 2 s; finer ones come from a system clock that ticks at least
+// every 16 ms.
+inline constexpr std::int64_t WholeSecondsResolutionNs = 2'000'000'000;
+inline constexpr std::int64_t FineResolutionNs = 100'000'000;
+
+// The cache file that keeps resultDir's entries in cacheFolder: named after the folder's full path.
+std::string ResultCachePath(const std::string& cacheFolder, const std::string& resultDir);
+
+// The cache of one result folder during one run. Loaded when made; the run asks it for each
+// file (Find, from any thread), hands it each file's entry in run order (Keep, Drop, on one
+// thread), and saves it once the run's outputs are in place. The new cache is written aside
+// from the first entry that differs from the old one, and renamed over it on Save; a run that
+// changes nothing writes nothing.
+class TResultCache {
+public:
+  // runStart: the wall clock when the run began, in nanoseconds since 1970.
+  TResultCache(const std::string& cacheFolder, const std::string& resultDir, std::int64_t runStart);
+  ~TResultCache();
+  TResultCache(const TResultCache&) = delete;
+  TResultCache& operator=(const TResultCache&) = delete;
+
+  // The entry of the result file name, decoded, when its stamp is stamp.
+  std::optional<TCachedFile> Find(std::string_view name, const TFileStamp& stamp) const;
+  // The stored bytes of the entry of name: for Keep, when the entry is kept as it was.
+  std::string_view StoredEntry(std::string_view name) const;
+  // The size that the file name had when its entry was stored, if it has one.
+  std::optional<std::uint64_t> StoredSize(std::string_view name) const;
+
+  // True when a stamp this fresh may hide a change (see FineResolutionNs): its entry is not kept.
+  bool IsRecent(const TFileStamp& stamp) const;
+
+  // The next file's entry, in run order: bytes from EncodeCachedFile or StoredEntry. A file
+  // whose entry is not kept has none in the new cache.
+  void Keep(std::string_view entry);
+  // Puts the new cache in place of the old one, if it differs; a failure only loses the cache.
+  void Save();
+
+  std::size_t LoadedEntries() const { return Index.Count; }
+
+private:
+  void Diverge();
+  void Append(std::string_view bytes);
+  void Flush();
+  void Abandon();
+
+  std::string Path;
+  std::string Header; // the new cache's header: this version, this folder
+  std::int64_t RunStart = 0;
+  std::string Old; // the whole old cache, when it was valid
+  TCacheIndex Index;  // into Old
+  // Writing: until the first entry that differs, only a place in Old.
+  const char* OldCursor = nullptr;
+  bool Diverged = false;
+  bool Failed = false;
+  TFile Temporary;
+  std::string TemporaryPath;
+  int CleanupSlot = -1;
+  std::string Buffer;
+  TCacheChecksum Checksum;
+};
+
+// Removes the caches in cacheFolder of result folders that no longer exist, or that are another
+// folder under the same path now, and the files there that are no whole cache. Gives their number.
+std::size_t ForgetResultCaches(const std::string& cacheFolder);

@@ -1,0 +1,381 @@
+#include "ResultCacheUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "AnalysisRunUnit.h"
+#include "BrelmErrors.h"
+#include "DelimitedOutput.h"
+#include "ResultFileFixtures.h"
+
+namespace {
+
+using fx::TEvent;
+
+// Every call in order, each as one text.
+class TRecordingProgress : public TAnalysisProgress {
+public:
+  void EnableControls(bool enabled) override { Calls.push_back(enabled ? "enable" : "disable"); }
+  void ShowStatus(const std::string& text) override { Calls.push_back("status " + text); }
+  void PumpMessages() override { Calls.push_back("pump"); }
+  void PlayBeep() override { Calls.push_back("beep"); }
+
+  std::vector<std::string> Calls;
+};
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+const TEvent AliceOpens{.Name = std::string(fx::Alice)};
+const TEvent BobOpens{.Name = std::string(fx::Bob), .Level = "5", .Trap = std::string(fx::Pebbles), .Chance = "",
+                      .Failed = true};
+const TEvent CarolOpens{.Name = std::string(fx::Carol), .Chance = "40"};
+
+std::string Section(std::string_view name, std::string_view eno) {
+  return fx::StatusSection("END01", name, eno, "15", "4", "30");
+}
+
+// A file's stamps come from a clock that may tick coarsely: what was just written is too
+// recent to be kept, so each run waits until the files are old enough.
+void LetStampsAge() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
+void SetTime(const std::string& path, std::filesystem::file_time_type time) {
+  std::filesystem::last_write_time(fx::PathOf(path), time);
+}
+
+// A result folder with its own cache and output, and runs over it.
+class TCachedFolder {
+public:
+  TCachedFolder() {
+    std::filesystem::create_directory(Root.Path() / "results");
+    ResultDir = Root / "results";
+    Options.ResultDir = ResultDir;
+    Options.OutputFile = Out / "out.csv";
+    Options.OutDate = true;
+    Options.ColumnOrder = ColumnNames();
+    // rep_2's first event has no status of its own and looks it up in rep_3.
+    Put("rep_1.html", Lines({fx::DateLine("12", "3"), fx::EventText(AliceOpens), Section(fx::Alice, "10")}));
+    Put("rep_2.html", Lines({fx::EventText(CarolOpens), fx::EventText(BobOpens), fx::InvitationLine("rep_3.html"),
+                             Section(fx::Bob, "11")}));
+    Put("rep_3.html", Lines({fx::EventText(BobOpens), Section(fx::Bob, "11"), Section(fx::Carol, "12")}));
+  }
+
+  void Put(std::string_view name, std::string_view content) { fx::WriteBytes(ResultDir + "/" + std::string(name), content); }
+  std::string PathOf(std::string_view name) const { return ResultDir + "/" + std::string(name); }
+
+  // A run with the cache, or without it: its output, its progress and the files it took from
+  // the cache.
+  struct TRun {
+    std::string Output;
+    std::vector<std::string> Calls;
+    std::size_t FromCache = 0;
+  };
+  TRun Run(bool cached) {
+    TAnalysisOptions options = Options;
+    options.CacheFolder = cached ? Cache.Native() : std::string();
+    TRun run;
+    options.FilesFromCache = &run.FromCache;
+    TRecordingProgress progress;
+    RunAnalysis(options, progress);
+    run.Output = fx::ReadBytes(options.OutputFile);
+    run.Calls = std::move(progress.Calls);
+    return run;
+  }
+
+  // A second run with the cache gives what a run without one gives.
+  void ExpectSameAsWithoutCache(const TRun& cached) {
+    const TCachedFolder::TRun uncached = Run(false);
+    EXPECT_EQ(cached.Output, uncached.Output);
+    EXPECT_EQ(cached.Calls, uncached.Calls);
+    EXPECT_EQ(uncached.FromCache, 0u);
+  }
+
+  std::string CacheFile() const { return ResultCachePath(Cache.Native(), ResultDir); }
+
+  std::size_t ResultFileCount() const {
+    const std::vector<std::string> names = fx::NamesIn(ResultDir);
+    return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [](const std::string& name) {
+      return IsResultFileName(name);
+    }));
+  }
+
+  fx::TTempDir Root, Out, Cache;
+  std::string ResultDir;
+  TAnalysisOptions Options;
+};
+
+TEST(ResultCache, ASecondRunReadsOnlyWhatChangedAndGivesTheSameBytes) {
+  struct Case {
+    const char* name;
+    std::function<void(TCachedFolder&)> change;
+    std::size_t fromCache; // of the second run
+  };
+  const Case cases[] = {
+      {"nothing changed", [](TCachedFolder&) {}, 3},
+      {"a file added",
+       [](TCachedFolder& t) { t.Put("rep_0.html", Lines({fx::EventText(CarolOpens), Section(fx::Carol, "9")})); }, 3},
+      {"a file removed", [](TCachedFolder& t) { std::filesystem::remove(fx::PathOf(t.PathOf("rep_1.html"))); }, 2},
+      {"a file changed with the same size",
+       [](TCachedFolder& t) {
+         t.Put("rep_1.html", Lines({fx::DateLine("12", "4"), fx::EventText(AliceOpens), Section(fx::Alice, "10")}));
+       },
+       2},
+      {"a file changed within the same second, its time set back",
+       [](TCachedFolder& t) {
+         const std::string path = t.PathOf("rep_1.html");
+         const auto time = std::filesystem::last_write_time(fx::PathOf(path));
+         t.Put("rep_1.html", Lines({fx::DateLine("12", "3"), fx::EventText(AliceOpens), Section(fx::Alice, "19")}));
+         SetTime(path, time);
+       },
+       2},
+      {"the linked file changed",
+       [](TCachedFolder& t) {
+         t.Put("rep_3.html", Lines({fx::EventText(BobOpens), Section(fx::Bob, "11"), Section(fx::Carol, "77")}));
+       },
+       2},
+      {"the linked file removed", [](TCachedFolder& t) { std::filesystem::remove(fx::PathOf(t.PathOf("rep_3.html"))); },
+       2},
+      {"options changed",
+       [](TCachedFolder& t) {
+         t.Options.CommaSeparated = false;
+         t.Options.QuoteChar = '\'';
+         t.Options.OutDate = false;
+         t.Options.OutHeader = true;
+         t.Options.Encoding = TOutputEncoding::Utf8WithMark;
+         std::reverse(t.Options.ColumnOrder.begin(), t.Options.ColumnOrder.end());
+       },
+       3},
+      {"the cache truncated",
+       [](TCachedFolder& t) {
+         std::filesystem::resize_file(fx::PathOf(t.CacheFile()), std::filesystem::file_size(fx::PathOf(t.CacheFile())) - 1);
+       },
+       0},
+      {"a cache of another version",
+       [](TCachedFolder& t) {
+         std::string bytes = fx::ReadBytes(t.CacheFile());
+         const std::size_t version = bytes.find("brelm-unlock ");
+         ASSERT_NE(version, std::string::npos);
+         bytes[version + 13] ^= 1;
+         fx::WriteBytes(t.CacheFile(), bytes);
+       },
+       0},
+      {"a cache with a bad byte",
+       [](TCachedFolder& t) {
+         std::string bytes = fx::ReadBytes(t.CacheFile());
+         bytes[bytes.size() / 2] ^= 0x20;
+         fx::WriteBytes(t.CacheFile(), bytes);
+       },
+       0},
+      {"the folder renamed",
+       [](TCachedFolder& t) {
+         const std::string renamed = t.Root / "renamed";
+         std::filesystem::rename(fx::PathOf(t.ResultDir), fx::PathOf(renamed));
+         t.ResultDir = t.Options.ResultDir = renamed;
+       },
+       0},
+      {"a file replaced by another of the same name, size and time",
+       [](TCachedFolder& t) {
+         const std::string path = t.PathOf("rep_1.html"), other = t.Root / "other.html";
+         const auto time = std::filesystem::last_write_time(fx::PathOf(path));
+         fx::WriteBytes(other, Lines({fx::DateLine("12", "3"), fx::EventText(AliceOpens), Section(fx::Alice, "19")}));
+         SetTime(other, time);
+         std::filesystem::rename(fx::PathOf(other), fx::PathOf(path));
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCachedFolder t;
+    LetStampsAge();
+    const TCachedFolder::TRun first = t.Run(true);
+    EXPECT_EQ(first.FromCache, 0u);
+    ASSERT_TRUE(std::filesystem::exists(fx::PathOf(t.CacheFile())));
+
+    c.change(t);
+    LetStampsAge();
+    const TCachedFolder::TRun second = t.Run(true);
+    EXPECT_EQ(second.FromCache, c.fromCache);
+    t.ExpectSameAsWithoutCache(second);
+
+    // The cache that the second run left is whole: a third run takes every file from it.
+    const TCachedFolder::TRun third = t.Run(true);
+    EXPECT_EQ(third.FromCache, t.ResultFileCount());
+    EXPECT_EQ(third.Output, second.Output);
+  }
+}
+
+TEST(ResultCache, AFileTooRecentToTrustIsReadAgain) {
+  // Written just now: its stamp may not change with its next change.
+  TCachedFolder t;
+  t.Run(true);
+  const TCachedFolder::TRun second = t.Run(true);
+  EXPECT_EQ(second.FromCache, 0u);
+  t.ExpectSameAsWithoutCache(second);
+}
+
+TEST(ResultCache, ARunWithoutTheCacheWritesNone) {
+  TCachedFolder t;
+  LetStampsAge();
+  t.Run(false);
+  EXPECT_TRUE(fx::NamesIn(t.Cache.Native()).empty());
+}
+
+TEST(ResultCache, AFailedOrRefusedRunWritesNoCache) {
+  struct Case {
+    const char* name;
+    std::function<void(TCachedFolder&)> spoil;
+  };
+  const Case cases[] = {
+      {"a chest level that is no integer",
+       [](TCachedFolder& t) {
+         TEvent broken = AliceOpens;
+         broken.Level = "x";
+         t.Put("rep_4.html", fx::EventText(broken));
+       }},
+      {"an output that is a result file", [](TCachedFolder& t) { t.Options.OutputFile = t.PathOf("rep_1.html"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCachedFolder t;
+    c.spoil(t);
+    LetStampsAge();
+    TAnalysisOptions options = t.Options;
+    options.CacheFolder = t.Cache.Native();
+    TRecordingProgress progress;
+    EXPECT_THROW(RunAnalysis(options, progress), EBrelmError);
+    EXPECT_TRUE(fx::NamesIn(t.Cache.Native()).empty());
+  }
+}
+
+TEST(ResultCache, TwoRunsAtOnceLeaveOneWholeCache) {
+  TCachedFolder t;
+  LetStampsAge();
+  std::vector<std::thread> runs;
+  for (const char* output : {"a.csv", "b.csv"}) {
+    TAnalysisOptions options = t.Options;
+    options.OutputFile = t.Out / output;
+    options.CacheFolder = t.Cache.Native();
+    runs.emplace_back([options] {
+      TRecordingProgress progress;
+      RunAnalysis(options, progress);
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(fx::NamesIn(t.Cache.Native()).size(), 1u);
+  EXPECT_EQ(t.Run(true).FromCache, 3u);
+}
+
+TEST(ResultCache, ForgettingRemovesOnlyTheCachesOfFoldersThatAreGone) {
+  TCachedFolder t;
+  LetStampsAge();
+  t.Run(true);
+  const std::string kept = t.CacheFile();
+  fx::TTempDir other;
+  t.ResultDir = t.Options.ResultDir = other.Native();
+  t.Run(true);
+  fx::WriteBytes(t.Cache / "folder-0000000000000000.cache", "not a cache");
+  EXPECT_EQ(fx::NamesIn(t.Cache.Native()).size(), 3u);
+
+  EXPECT_EQ(ForgetResultCaches(t.Cache.Native()), 1u); // the file that is no cache
+  std::filesystem::remove_all(other.Path());
+  EXPECT_EQ(ForgetResultCaches(t.Cache.Native()), 1u);
+  EXPECT_EQ(fx::NamesIn(t.Cache.Native()), std::vector<std::string>{fx::NativeOf(fx::PathOf(kept).filename())});
+}
+
+TEST(ResultCacheFormat, AnEntryReadsBackAsItWasWritten) {
+  TUnlockAnalysisList records(2);
+  records[0].CharaName = std::string(fx::Alice);
+  records[0].BoxLevel = -3;
+  records[0].TrapType = std::string(fx::Needle);
+  records[0].Probability = PredictionHitProbability;
+  records[0].Unlocked = true;
+  records[0].Contents = std::string(fx::Herb);
+  records[0].Year = 12;
+  records[0].Month = 3;
+  records[0].ENo = LinkedStatusENo;
+  records[0].LinkFile = "rep_3.html";
+  records[1].Level = INT32_MAX;
+  records[1].TrapLevel = INT32_MIN;
+  records[1].Dexterity = 7;
+  const TFileStamp stamp{123456, -5, 1'700'000'000'123'456'789, {UINT64_MAX, 42}};
+  TCachedLink link;
+  link.State = TCachedLink::TState::Stamped;
+  link.Stamp = {1, 2, 3, {4, 5}};
+  link.Found = true;
+  link.Status = {9, std::string(fx::Alice), 1, 2, 3};
+
+  const std::string bytes = EncodeCachedFile("rep_2.html", stamp, records, link);
+  TCachedFile file;
+  ASSERT_TRUE(DecodeCachedFile(bytes, file));
+  EXPECT_EQ(file.Name, "rep_2.html");
+  EXPECT_EQ(file.Stamp, stamp);
+  EXPECT_EQ(EncodeCachedFile(file.Name, file.Stamp, file.Records, file.Link), bytes);
+  EXPECT_EQ(file.Records[0].CharaName, records[0].CharaName);
+  EXPECT_EQ(file.Records[0].LinkFile, "rep_3.html");
+  EXPECT_EQ(file.Records[1].TrapLevel, INT32_MIN);
+  EXPECT_EQ(file.Link.Status.Name, link.Status.Name);
+
+  // No shorter or longer run of bytes is an entry.
+  for (std::size_t size = 0; size < bytes.size(); ++size) {
+    SCOPED_TRACE(size);
+    EXPECT_FALSE(DecodeCachedFile(std::string_view(bytes).substr(0, size), file));
+  }
+  EXPECT_FALSE(DecodeCachedFile(bytes + '\0', file));
+}
+
+TEST(ResultCacheFormat, OnlyAWholeCacheOfTheFolderIsRead) {
+  const std::string header = CacheHeader("/results", {1, 2});
+  std::string body = header;
+  for (const std::string& name : {"rep_1.html", "rep_2.html"}) {
+    const std::string entry = EncodeCachedFile(name, {}, {}, {});
+    body += static_cast<char>(entry.size()) + entry;
+  }
+  body += '\0';
+  TCacheChecksum checksum;
+  checksum.Add(body);
+  std::string whole = body;
+  for (std::uint64_t value = checksum.Value(), i = 0; i < 8; ++i, value >>= 8) whole += static_cast<char>(value & 0xFF);
+
+  TCacheIndex index;
+  ASSERT_TRUE(ParseCacheFile(whole, header, index));
+  EXPECT_EQ(index.Count, 2u);
+  EXPECT_FALSE(index.Find("rep_2.html").empty());
+  EXPECT_TRUE(index.Find("rep_3.html").empty());
+
+  EXPECT_FALSE(ParseCacheFile(whole, CacheHeader("/results", {1, 3}), index)) << "another folder, same path";
+  EXPECT_FALSE(ParseCacheFile(whole, CacheHeader("/other", {1, 2}), index)) << "another path";
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    SCOPED_TRACE(size);
+    EXPECT_FALSE(ParseCacheFile(std::string_view(whole).substr(0, size), header, index));
+  }
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string spoiled = whole;
+    spoiled[at] ^= 0x01;
+    EXPECT_FALSE(ParseCacheFile(spoiled, header, index));
+  }
+}
+
+TEST(ResultCacheFormat, TheChecksumOfPiecesIsTheChecksumOfTheWhole) {
+  const std::string bytes = "0123456789abcdefghijklmnopqrstuvwxyz";
+  TCacheChecksum whole;
+  whole.Add(bytes);
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    TCacheChecksum pieces;
+    pieces.Add(std::string_view(bytes).substr(0, cut));
+    pieces.Add(std::string_view(bytes).substr(cut));
+    EXPECT_EQ(pieces.Value(), whole.Value());
+  }
+  TCacheChecksum shorter;
+  shorter.Add(std::string_view(bytes).substr(0, bytes.size() - 1));
+  EXPECT_NE(shorter.Value(), whole.Value());
+}
+
+} // namespace
