@@ -66,6 +66,8 @@ grep -q '^BRELM_BUILD_BENCH:BOOL=ON' "$build/CMakeCache.txt" ||
 cmake --build "$build" --target brelm-corpus brelm-unlock-cli brelm-read-floor
 corpus_tool="$build/bench/brelm-corpus"
 cli="$build/src/cli/brelm-unlock-cli"
+# Every run reads every file (--no-cache): re-runs from the cache have their own benchmark,
+# run-cache-benchmarks.sh.
 read_floor="$build/bench/brelm-read-floor"
 
 # generate DIR ARGS...: a corpus, unless DIR already holds a complete one that the current
@@ -168,8 +170,8 @@ throughput() {
   echo "  $(value files "$info") files, $bytes bytes, $events events, longest line $longest bytes"
   for ((round = 0; round < runs; round++)); do
     local one_cpu=${cpus[round % ${#cpus[@]}]}
-    measure "${shape}_cli" "$cli" --quiet --jobs "$jobs" "$dir" "$scratch/${shape}_cli.csv"
-    measure "${shape}_cli1" taskset -c "$one_cpu" "$cli" --quiet --jobs 1 "$dir" "$scratch/${shape}_cli1.csv"
+    measure "${shape}_cli" "$cli" --no-cache --quiet --jobs "$jobs" "$dir" "$scratch/${shape}_cli.csv"
+    measure "${shape}_cli1" taskset -c "$one_cpu" "$cli" --no-cache --quiet --jobs 1 "$dir" "$scratch/${shape}_cli1.csv"
     [ -z "$baseline" ] || measure "${shape}_base" taskset -c "$one_cpu" "$baseline" --quiet "$dir" "$scratch/${shape}_base.csv"
     measure "${shape}_rg" rg -E shift_jis -c -F "$marker_utf8" "$dir" >"$scratch/rg.out"
     measure "${shape}_read" "$read_floor" --jobs "$jobs" "$dir" >/dev/null
@@ -255,10 +257,10 @@ echo
 echo "many corpus: $many"
 echo "  $(value files "$many_info") files, $many_bytes bytes, $many_events events, longest line $many_longest bytes"
 for ((round = 0; round < runs; round++)); do
-  measure many_cli "$cli" --quiet --jobs "$jobs" "$many" "$scratch/many_cli.csv"
+  measure many_cli "$cli" --no-cache --quiet --jobs "$jobs" "$many" "$scratch/many_cli.csv"
   measure many_grep bash -c 'find -H "$1" -name "rep_*" -print0 | LC_ALL=C xargs -0 grep -c -F "$2"' _ "$many" "$marker" \
     >"$scratch/grep.out"
-  measure many_cli1 taskset -c "${cpus[round % ${#cpus[@]}]}" "$cli" --quiet --jobs 1 "$many" "$scratch/many_cli1.csv"
+  measure many_cli1 taskset -c "${cpus[round % ${#cpus[@]}]}" "$cli" --no-cache --quiet --jobs 1 "$many" "$scratch/many_cli1.csv"
 done
 warm_many=0
 many_lines=$(wc -l <"$scratch/many_cli.csv")
@@ -289,17 +291,17 @@ if [ ! -d "$tenfold" ] || [ "$tenth_dir/corpus.info" -nt "$tenfold" ]; then
     for file in "$tenth_dir"/rep_*; do ln -s "$file" "$tenfold/rep_$copy${file##*/rep_}"; done
   done
 fi
-best 1 stats_once "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/once.html" "$tenth_dir" \
+best 1 stats_once "$cli" --no-cache --quiet --jobs "$jobs" --summary --report "$scratch/once.html" "$tenth_dir" \
   "$scratch/stats_once.csv" >/dev/null
 stats_once_rss=${rss_of[stats_once]}
-best 1 stats_tenfold "$cli" --quiet --jobs "$jobs" --summary --report "$scratch/tenfold.html" "$tenfold" \
+best 1 stats_tenfold "$cli" --no-cache --quiet --jobs "$jobs" --summary --report "$scratch/tenfold.html" "$tenfold" \
   "$scratch/stats_tenfold.csv" >/dev/null
 stats_tenfold_rss=${rss_of[stats_tenfold]}
 # The long-line runs take well under a second each, so a few more of them even out the noise.
 line_runs=$((runs > 5 ? runs : 5))
-best $line_runs line10 "$cli" --quiet --jobs "$jobs" "$cache/line-10MB" "$scratch/line10.csv"
+best $line_runs line10 "$cli" --no-cache --quiet --jobs "$jobs" "$cache/line-10MB" "$scratch/line10.csv"
 l10_wall=${wall_of[line10]} l10_cpu=${cpu_of[line10]} l10_rss=${rss_of[line10]}
-best $line_runs line20 "$cli" --quiet --jobs "$jobs" "$cache/line-20MB" "$scratch/line20.csv"
+best $line_runs line20 "$cli" --no-cache --quiet --jobs "$jobs" "$cache/line-20MB" "$scratch/line20.csv"
 l20_wall=${wall_of[line20]} l20_cpu=${cpu_of[line20]} l20_rss=${rss_of[line20]}
 l10_longest=$(value longest_line "$line10")
 l20_longest=$(value longest_line "$line20")
@@ -314,12 +316,12 @@ for count in 10000 100000; do
     (cd "$folder" && seq 1 "$count" | sed 's/.*/rep_&.html/' | xargs touch && touch complete)
   fi
 done
-best $runs list10k "$cli" --quiet --jobs "$jobs" "$cache/empty-10000" "$scratch/list10k.csv"
-best $runs list100k "$cli" --quiet --jobs "$jobs" "$cache/empty-100000" "$scratch/list100k.csv"
+best $runs list10k "$cli" --no-cache --quiet --jobs "$jobs" "$cache/empty-10000" "$scratch/list10k.csv"
+best $runs list100k "$cli" --no-cache --quiet --jobs "$jobs" "$cache/empty-100000" "$scratch/list100k.csv"
 list10k_wall=${wall_of[list10k]} list100k_wall=${wall_of[list100k]}
 
 # Many threads must not read more files ahead than one would keep in memory.
-best 1 jobs1024 "$cli" --quiet --jobs 1024 "$corpus" "$scratch/jobs1024.csv"
+best 1 jobs1024 "$cli" --no-cache --quiet --jobs 1024 "$corpus" "$scratch/jobs1024.csv"
 jobs1024_rss=${rss_of[jobs1024]}
 
 linear=$(calc "%.2f" "$l20_wall / $l10_wall")

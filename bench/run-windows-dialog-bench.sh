@@ -49,6 +49,8 @@ fi
 cmake --build "$linux_build" --target brelm-corpus
 bench_exe="$build/bench/brelm-windows-dialog-bench.exe"
 cli_exe="$build/src/cli/brelm-unlock-cli.exe"
+# Every run reads every file (--no-cache): re-runs from the cache have their own benchmark,
+# run-cache-benchmarks.sh.
 
 # generate DIR ARGS...: a corpus of the many shape, unless DIR already holds a complete one.
 mkdir -p "$corpus_root"
@@ -92,7 +94,7 @@ for dir in "$@"; do
   dialog=$(sed -n 's/^the Windows dialog: *\([0-9.]*\) s.*/\1/p' "$scratch/bench.out")
   for ((i = 0; i < rounds; i++)); do
     start=${EPOCHREALTIME/,/.}
-    wine "$cli_exe" --quiet --date "$(winepath -w "$dir")" "$(winepath -w "$scratch/cli.csv")"
+    wine "$cli_exe" --no-cache --quiet --date "$(winepath -w "$dir")" "$(winepath -w "$scratch/cli.csv")"
     awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f\n", b - a }'
   done >"$scratch/cli.times"
   cli=$(median <"$scratch/cli.times")

@@ -35,6 +35,8 @@ while [ $# -gt 0 ]; do
 done
 
 cli="$build/src/cli/brelm-unlock-cli.exe"
+# Every run reads every file (--no-cache): re-runs from the cache have their own benchmark,
+# run-cache-benchmarks.sh.
 [ -f "$cli" ] || { echo "needs $cli: cmake --build --preset windows --target brelm-unlock-cli" >&2; exit 1; }
 command -v wine >/dev/null || { echo "needs wine" >&2; exit 1; }
 export WINEDEBUG=-all
@@ -65,7 +67,7 @@ best() {
     # The page cache holds the files, as on Linux.
     find -H "$dir" -name 'rep_*' -print0 | xargs -0 -r cat >/dev/null
     start=${EPOCHREALTIME/,/.}
-    wine "$cli" --quiet "Z:$dir" "Z:$scratch/$name.csv" </dev/null
+    wine "$cli" --no-cache --quiet "Z:$dir" "Z:$scratch/$name.csv" </dev/null
     wall=$(awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f", b - a }')
     if [ -z "${best_of[$name]:-}" ] || awk -v a="$wall" -v b="${best_of[$name]}" 'BEGIN { exit !(a < b) }'; then
       best_of[$name]=$wall
