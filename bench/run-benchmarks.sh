@@ -308,14 +308,8 @@ l20_longest=$(value longest_line "$line20")
 
 # Listing: folders of empty result files, 10,000 and 100,000; ten times the files may take at
 # most twelve times as long.
-for count in 10000 100000; do
-  folder="$cache/empty-$count"
-  if [ ! -f "$folder/complete" ]; then
-    rm -rf "$folder"
-    mkdir -p "$folder"
-    (cd "$folder" && seq 1 "$count" | sed 's/.*/rep_&.html/' | xargs touch && touch complete)
-  fi
-done
+. "$root/bench/empty-folders.sh"
+make_empty_folders "$cache"
 best $runs list10k "$cli" --no-cache --quiet --jobs "$jobs" "$cache/empty-10000" "$scratch/list10k.csv"
 best $runs list100k "$cli" --no-cache --quiet --jobs "$jobs" "$cache/empty-100000" "$scratch/list100k.csv"
 list10k_wall=${wall_of[list10k]} list100k_wall=${wall_of[list100k]}

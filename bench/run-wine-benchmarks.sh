@@ -42,14 +42,8 @@ command -v wine >/dev/null || { echo "needs wine" >&2; exit 1; }
 export WINEDEBUG=-all
 
 mkdir -p "$cache"
-for count in 10000 100000; do
-  folder="$cache/empty-$count"
-  if [ ! -f "$folder/complete" ]; then
-    rm -rf "$folder"
-    mkdir -p "$folder"
-    (cd "$folder" && seq 1 "$count" | sed 's/.*/rep_&.html/' | xargs touch && touch complete)
-  fi
-done
+. "$root/bench/empty-folders.sh"
+make_empty_folders "$cache"
 many="$cache/many-${many_files}-seed$seed"
 
 scratch=$(mktemp -d "$cache/wine-run.XXXXXX")
