@@ -210,13 +210,32 @@ TEST(ResultCache, ASecondRunReadsOnlyWhatChangedAndGivesTheSameBytes) {
   }
 }
 
-TEST(ResultCache, AFileTooRecentToTrustIsReadAgain) {
-  // Written just now: its stamp may not change with its next change.
-  TCachedFolder t;
-  t.Run(true);
-  const TCachedFolder::TRun second = t.Run(true);
-  EXPECT_EQ(second.FromCache, 0u);
-  t.ExpectSameAsWithoutCache(second);
+TEST(ResultCache, AFileChangedTooCloseToTheRunsStartIsNotKept) {
+  struct Case {
+    const char* name;
+    std::int64_t modifiedBefore, changedBefore; // nanoseconds before the run's start
+    bool recent;
+  };
+  constexpr std::int64_t Ms = 1'000'000;
+  const Case cases[] = {
+      {"both long before", 500 * Ms + 1, 500 * Ms + 7, false},
+      {"just past the fine tick", 100 * Ms + 1, 100 * Ms + 3, false},
+      {"changed within the fine tick", 500 * Ms + 1, 99 * Ms + 3, true},
+      {"modified within the fine tick", 99 * Ms + 1, 500 * Ms + 3, true},
+      {"changed after the start", 500 * Ms + 1, -5 * Ms + 3, true},
+      {"whole seconds, 1 s before", 1000 * Ms, 1000 * Ms, true},
+      {"whole seconds, 3 s before", 3000 * Ms, 3000 * Ms, false},
+  };
+  fx::TTempDir results, cache;
+  constexpr std::int64_t RunStart = 1'700'000'000'000'000'000; // on a whole second
+  const TResultCache resultCache(cache.Native(), results.Native(), RunStart);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFileStamp stamp;
+    stamp.Modified = RunStart - c.modifiedBefore;
+    stamp.Changed = RunStart - c.changedBefore;
+    EXPECT_EQ(resultCache.IsRecent(stamp), c.recent);
+  }
 }
 
 TEST(ResultCache, ARunWithoutTheCacheWritesNone) {
