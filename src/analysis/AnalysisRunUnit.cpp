@@ -347,7 +347,7 @@ private:
       AddLines(index, file, records);
     }
     if (keeps) {
-      if (stored && LinkStillHolds(stored->Link, link)) file.StoredEntry = Cache->StoredEntry(name);
+      if (stored && LinkStillHolds(stored->Link, link)) file.StoredEntry = stored->Stored;
       else file.NewEntry = EncodeCachedFile(name, stamp, records, link);
     }
     if (Statistics) file.Records.swap(records);

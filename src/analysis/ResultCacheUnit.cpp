@@ -367,17 +367,16 @@ TResultCache::TResultCache(const std::string& cacheFolder, const std::string& re
 TResultCache::~TResultCache() { Abandon(); }
 
 std::optional<TCachedFile> TResultCache::Find(std::string_view name, const TFileStamp& stamp) const {
-  const std::string_view entry = StoredEntry(name);
+  const std::string_view entry = Index.Find(name);
   if (entry.empty()) return std::nullopt;
   std::optional<TCachedFile> file(std::in_place);
   if (!DecodeCachedFile(entry, *file) || file->Name != name || !(file->Stamp == stamp)) return std::nullopt;
+  file->Stored = entry;
   return file;
 }
 
-std::string_view TResultCache::StoredEntry(std::string_view name) const { return Index.Find(name); }
-
 std::optional<std::uint64_t> TResultCache::StoredSize(std::string_view name) const {
-  TEntryReader in(StoredEntry(name));
+  TEntryReader in(Index.Find(name));
   in.Text();
   const std::uint64_t size = in.Unsigned();
   if (!in.Ok()) return std::nullopt;

@@ -35,6 +35,7 @@ struct TCachedFile {
   TFileStamp Stamp;
   TUnlockAnalysisList Records;
   TCachedLink Link;
+  std::string_view Stored; // TResultCache::Find: the entry's bytes as stored, for Keep
 };
 
 // The checksum that ends a cache file, of every byte before it; bytes fed in pieces of any
@@ -105,21 +106,17 @@ public:
 
   // The entry of the result file name, decoded, when its stamp is stamp.
   std::optional<TCachedFile> Find(std::string_view name, const TFileStamp& stamp) const;
-  // The stored bytes of the entry of name: for Keep, when the entry is kept as it was.
-  std::string_view StoredEntry(std::string_view name) const;
   // The size that the file name had when its entry was stored, if it has one.
   std::optional<std::uint64_t> StoredSize(std::string_view name) const;
 
   // True when a stamp this fresh may hide a change (see FineResolutionNs): its entry is not kept.
   bool IsRecent(const TFileStamp& stamp) const;
 
-  // The next file's entry, in run order: bytes from EncodeCachedFile or StoredEntry. A file
+  // The next file's entry, in run order: bytes from EncodeCachedFile, or a found entry's Stored ones. A file
   // whose entry is not kept has none in the new cache.
   void Keep(std::string_view entry);
   // Puts the new cache in place of the old one, if it differs; a failure only loses the cache.
   void Save();
-
-  std::size_t LoadedEntries() const { return Index.Count; }
 
 private:
   void Diverge();
