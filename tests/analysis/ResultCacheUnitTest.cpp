@@ -351,7 +351,7 @@ TEST(ResultCacheFormat, AnEntryReadsBackAsItWasWritten) {
 TEST(ResultCacheFormat, OnlyAWholeCacheOfTheFolderIsRead) {
   const std::string header = CacheHeader("/results", {1, 2});
   std::string body = header;
-  for (const std::string& name : {"rep_1.html", "rep_2.html"}) {
+  for (const char* name : {"rep_1.html", "rep_2.html"}) {
     const std::string entry = EncodeCachedFile(name, {}, {}, {});
     body += static_cast<char>(entry.size()) + entry;
   }
