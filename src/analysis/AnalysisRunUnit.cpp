@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <limits>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -127,9 +129,11 @@ public:
     // Before the folder is listed: a file changed from here on is too recent to be kept.
     const std::int64_t runStart = WallClockNs();
     const std::vector<bool> taken = ListResultFiles();
-    RefuseOutputsThatMeetTheInput();
     // Once the listing's own memory is given back.
     if (!Options.CacheFolder.empty()) Cache.emplace(Options.CacheFolder, Options.ResultDir, runStart);
+    // More threads than processors would only hold more files' records at once.
+    const unsigned jobs = std::min(Options.Jobs != 0 ? Options.Jobs : ~0u, UsableProcessorCount());
+    RefuseOutputsThatMeetTheInput(jobs);
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
     DisarmedField = CsvTextField(cp932::Disarmed, Options.QuoteChar, Options.EscapeFormulas);
@@ -144,12 +148,10 @@ public:
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + Cp932ToUtf8(cp932::ProgressCounter);
     const std::string analysing = Cp932ToUtf8(cp932::ProgressAnalysing);
     std::size_t filesFromCache = 0;
-    // More threads than processors would only hold more files' records at once.
-    const unsigned jobs = std::min(Options.Jobs != 0 ? Options.Jobs : ~0u, UsableProcessorCount());
     TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
         ResultFiles.size(), jobs,
         [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) { ScanFile(index, file, records); },
-        [this](std::size_t index) { return WeightOf(ResultFiles[index]); },
+        [this](std::size_t index) { return WeightOf(index); },
         BytesReadAhead);
     std::string progressText;
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
@@ -241,12 +243,11 @@ private:
     return taken;
   }
 
-  // What a file weighs among those read ahead: its size. For a file that the cache holds, the
-  // size it had, which it keeps unless it is written again: no file need be looked up twice.
-  std::uint64_t WeightOf(const std::string& name) const {
-    if (Cache)
-      if (const std::optional<std::uint64_t> size = Cache->StoredSize(name)) return *size;
-    return Folder.FileSizeOrZero(name);
+  // What a file weighs among those read ahead: its size, or, for one that the cache gives,
+  // its entry's, which is all its lines are made from.
+  std::uint64_t WeightOf(std::size_t index) const {
+    if (!UnchangedEntries.empty() && !UnchangedEntries[index].empty()) return UnchangedEntries[index].size();
+    return Folder.FileSizeOrZero(ResultFiles[index]);
   }
 
   bool IsOneResultFile(const std::string& a, const std::string& b) const {
@@ -266,36 +267,65 @@ private:
 
   // An output must neither overwrite a result file, nor be read as one by this run or a later
   // one, nor be the other output.
-  void RefuseOutputsThatMeetTheInput() const {
+  void RefuseOutputsThatMeetTheInput(unsigned jobs) {
     // A device (/dev/null, NUL) keeps nothing, so it can neither destroy nor feed anything. An
     // open descriptor ("-") may stand for a file all the same, and two outputs through one
     // would mix, even on a pipe.
     std::vector<std::string> outputs;
     for (const std::string& output : {Options.OutputFile, Options.ReportFile})
       if (!output.empty() && (!IsSpecialFile(output) || NamesOpenDescriptor(output))) outputs.push_back(output);
-    // The result files are looked at once, and only when an output exists to be overwritten.
-    std::vector<std::pair<std::string, TFileIdentity>> existing;
+    std::vector<std::string> existing;
+    std::vector<TFileIdentity> identities;
     for (const std::string& output : outputs) {
       TFileIdentity identity;
       TSystemError error = 0;
-      if (IdentifyFile(output, identity, error)) existing.emplace_back(output, identity);
-    }
-    if (!existing.empty()) {
-      for (const std::string& name : ResultFiles) {
-        TFileIdentity input;
-        TSystemError error = 0;
-        if (!Folder.IdentifyFile(name, input, error)) continue;
-        for (const auto& [output, identity] : existing)
-          if (input == identity)
-            RefuseOutput(output, cp932::OutputIsResultFile, JoinPath(Options.ResultDir, name), cp932::SameFileTail);
+      if (IdentifyFile(output, identity, error)) {
+        existing.push_back(output);
+        identities.push_back(identity);
       }
     }
+    if (const auto [file, output] = StampResultFiles(jobs, identities); file != NoFile)
+      RefuseOutput(existing[output], cp932::OutputIsResultFile, JoinPath(Options.ResultDir, ResultFiles[file]),
+                   cp932::SameFileTail);
     for (const std::string& output : outputs)
       if (IsResultFileName(std::string_view(output).substr(FileNameStart(output))) &&
           SameFile(FolderOfPath(output), Options.ResultDir))
         RefuseOutput(output, cp932::InResultFolder, Options.ResultDir, cp932::NamedAsResultFile);
     if (outputs.size() == 2 && SameFileOrPlace(outputs[0], outputs[1]))
       RefuseOutput(outputs[0], cp932::OutputsAnd, outputs[1], cp932::OutputsAreOneFile);
+  }
+
+  static constexpr std::size_t NoFile = std::numeric_limits<std::size_t>::max();
+
+  // Looks each result file up once, on the jobs' threads, for what needs it: the cache, whose
+  // entries of the files that are as they were stored go to UnchangedEntries, and the check
+  // that no result file is one of the outputs (identities). Gives the first result file that is,
+  // and which output it is; NoFile when none.
+  std::pair<std::size_t, std::size_t> StampResultFiles(unsigned jobs, const std::vector<TFileIdentity>& identities) {
+    // On a first run, the files are stamped as they are read.
+    const bool matches = Cache && Cache->HasEntries();
+    std::pair<std::size_t, std::size_t> met(NoFile, 0);
+    if (!matches && identities.empty()) return met;
+    if (matches) UnchangedEntries.assign(ResultFiles.size(), {});
+    std::mutex mutex;
+    // Pieces long enough that handing them out costs nothing beside the look-ups.
+    ForEachPiece(ResultFiles.size(), 256, jobs, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::string& name = ResultFiles[i];
+        TFileStamp stamp;
+        TSystemError error = 0;
+        const bool stamped = Folder.StampFile(name, stamp, error);
+        if (!stamped && error != 0) continue; // gone, or not to be looked at: it meets nothing
+        const auto output = std::find(identities.begin(), identities.end(), stamp.Identity);
+        if (output != identities.end()) {
+          const std::lock_guard lock(mutex);
+          met = std::min(met, {i, static_cast<std::size_t>(output - identities.begin())});
+          return; // the run is refused
+        }
+        if (stamped && matches && !Cache->IsRecent(stamp)) UnchangedEntries[i] = Cache->Unchanged(name, stamp);
+      }
+    });
+    return met;
   }
 
   // Runs on the scanning threads: reads only the options and the file list. The file's records
@@ -311,23 +341,22 @@ private:
     file.LineCount = 0;
     file.LineEnds.clear();
     file.NameEnds.clear();
-    file.FromCache = false;
     file.StoredEntry = {};
     file.NewEntry.clear();
     const std::string& name = ResultFiles[index];
-    // The stamp is taken before the file is read: a change while it is read gives it another.
-    TFileStamp stamp;
-    bool keeps = false; // the file gets an entry in the next cache
-    std::optional<TCachedFile> stored;
-    if (Cache) {
-      TSystemError error = 0;
-      keeps = Folder.StampFile(name, stamp, error) && !Cache->IsRecent(stamp);
-      if (keeps) stored = Cache->Find(name, stamp);
-    }
-    if (stored) {
-      records.swap(stored->Records);
-      file.FromCache = true;
+    const std::string_view unchanged = UnchangedEntries.empty() ? std::string_view() : UnchangedEntries[index];
+    TCachedFile stored;
+    file.FromCache = !unchanged.empty() && DecodeCachedFile(unchanged, stored);
+    TFileStamp stamp = stored.Stamp;
+    bool keeps = file.FromCache; // the file gets an entry in the next cache
+    if (file.FromCache) {
+      records.swap(stored.Records);
     } else {
+      if (Cache) {
+        // The stamp is taken before the file is read: a change while it is read gives it another.
+        TSystemError error = 0;
+        keeps = Folder.StampFile(name, stamp, error) && !Cache->IsRecent(stamp);
+      }
       AnalyzeResultFile(Folder, name, records);
     }
 
@@ -337,7 +366,7 @@ private:
       if (first.ENo < 0) {
         file.ReadsLinkedStatus = true;
         try {
-          keeps = ReadLinkedStatus(first, stored ? &stored->Link : nullptr, link) && keeps;
+          keeps = ReadLinkedStatus(first, file.FromCache ? &stored.Link : nullptr, link) && keeps;
         } catch (...) {
           file.LinkError = std::current_exception();
           return;
@@ -347,7 +376,7 @@ private:
       AddLines(index, file, records);
     }
     if (keeps) {
-      if (stored && LinkStillHolds(stored->Link, link)) file.StoredEntry = stored->Stored;
+      if (file.FromCache && LinkStillHolds(stored.Link, link)) file.StoredEntry = unchanged;
       else file.NewEntry = EncodeCachedFile(name, stamp, records, link);
     }
     if (Statistics) file.Records.swap(records);
@@ -507,6 +536,9 @@ private:
   std::string DisarmedField, FailedField, PredictionHitField;
   std::vector<std::string> ResultFiles;
   std::optional<TResultCache> Cache;
+  // Per result file, when the cache holds entries: the file's entry if the file is as it was
+  // stored, else empty.
+  std::vector<std::string_view> UnchangedEntries;
 };
 
 } // namespace

@@ -366,21 +366,13 @@ TResultCache::TResultCache(const std::string& cacheFolder, const std::string& re
 
 TResultCache::~TResultCache() { Abandon(); }
 
-std::optional<TCachedFile> TResultCache::Find(std::string_view name, const TFileStamp& stamp) const {
+std::string_view TResultCache::Unchanged(std::string_view name, const TFileStamp& stamp) const {
   const std::string_view entry = Index.Find(name);
-  if (entry.empty()) return std::nullopt;
-  std::optional<TCachedFile> file(std::in_place);
-  if (!DecodeCachedFile(entry, *file) || file->Name != name || !(file->Stamp == stamp)) return std::nullopt;
-  file->Stored = entry;
-  return file;
-}
-
-std::optional<std::uint64_t> TResultCache::StoredSize(std::string_view name) const {
-  TEntryReader in(Index.Find(name));
-  in.Text();
-  const std::uint64_t size = in.Unsigned();
-  if (!in.Ok()) return std::nullopt;
-  return size;
+  TEntryReader in(entry);
+  in.Text(); // the name, which Find compared
+  TFileStamp stored;
+  in.Stamp(stored);
+  return in.Ok() && stored == stamp ? entry : std::string_view();
 }
 
 bool TResultCache::IsRecent(const TFileStamp& stamp) const {

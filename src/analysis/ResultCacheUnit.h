@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +34,6 @@ struct TCachedFile {
   TFileStamp Stamp;
   TUnlockAnalysisList Records;
   TCachedLink Link;
-  std::string_view Stored; // TResultCache::Find: the entry's bytes as stored, for Keep
 };
 
 // The checksum that ends a cache file, of every byte before it; bytes fed in pieces of any
@@ -92,7 +90,7 @@ inline constexpr std::int64_t FineResolutionNs = 100'000'000;
 std::string ResultCachePath(const std::string& cacheFolder, const std::string& resultDir);
 
 // The cache of one result folder during one run. Loaded when made; the run asks it for each
-// file (Find, from any thread), hands it each file's entry in run order (Keep, Drop, on one
+// file (Unchanged, from any thread), hands it each file's entry in run order (Keep, on one
 // thread), and saves it once the run's outputs are in place. The new cache is written aside
 // from the first entry that differs from the old one, and renamed over it on Save; a run that
 // changes nothing writes nothing.
@@ -104,10 +102,10 @@ public:
   TResultCache(const TResultCache&) = delete;
   TResultCache& operator=(const TResultCache&) = delete;
 
-  // The entry of the result file name, decoded, when its stamp is stamp.
-  std::optional<TCachedFile> Find(std::string_view name, const TFileStamp& stamp) const;
-  // The size that the file name had when its entry was stored, if it has one.
-  std::optional<std::uint64_t> StoredSize(std::string_view name) const;
+  bool HasEntries() const { return Index.Count != 0; }
+  // The stored entry of the result file name, for DecodeCachedFile and Keep, when it was stored
+  // with stamp; empty otherwise.
+  std::string_view Unchanged(std::string_view name, const TFileStamp& stamp) const;
 
   // True when a stamp this fresh may hide a change (see FineResolutionNs): its entry is not kept.
   bool IsRecent(const TFileStamp& stamp) const;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,43 @@
 using TThreadStarter = std::function<std::thread(std::function<void()> body)>;
 
 inline std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
+
+// Runs work(begin, end) over the items [0, count), piece by piece, on up to jobs threads, the
+// calling one among them, and returns once every item is done: for a pass whose items are too
+// small to be handed out one by one. A thread that cannot be started leaves its share to the
+// others. The first exception raised by a piece is raised again once the threads are done.
+inline void ForEachPiece(std::size_t count, std::size_t piece, unsigned jobs,
+                         const std::function<void(std::size_t, std::size_t)>& work,
+                         const TThreadStarter& startThread = StartThread) {
+  std::atomic<std::size_t> next = 0;
+  std::mutex mutex;
+  std::exception_ptr error;
+  const auto runPieces = [&] {
+    try {
+      for (std::size_t begin; (begin = next.fetch_add(piece)) < count;) work(begin, std::min(count, begin + piece));
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!error) error = std::current_exception();
+      next = count; // the others stop after their piece
+    }
+  };
+  std::vector<std::thread> threads;
+  const auto joinThreads = [&] {
+    for (std::thread& thread : threads) thread.join();
+  };
+  try {
+    for (unsigned i = 1; i < jobs && i * piece < count; ++i) threads.push_back(startThread(runPieces));
+  } catch (const std::system_error&) {
+    // Those started share the work.
+  } catch (...) {
+    next = count;
+    joinThreads();
+    throw;
+  }
+  runPieces();
+  joinThreads();
+  if (error) std::rethrow_exception(error);
+}
 
 template <typename TResult, typename TScratch>
 class TScanAhead {

@@ -158,11 +158,11 @@ public:
   TFolder& operator=(const TFolder&) = delete;
 
   const std::string& Path() const { return FolderPath; }
-  // As FileSizeOrZero and IdentifyFile for the entry name.
+  // As FileSizeOrZero for the entry name.
   std::uint64_t FileSizeOrZero(const std::string& name) const;
-  bool IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const;
   // The stamp of the regular file name, links followed; false, with error set, when it cannot
-  // be had, or with error 0 when name is something other than a regular file.
+  // be had, or with error 0 when name is something other than a regular file, whose identity
+  // alone stamp then holds.
   bool StampFile(const std::string& name, TFileStamp& stamp, TSystemError& error) const;
 
 private:
@@ -174,8 +174,7 @@ private:
 
   std::string FolderPath;
   std::intptr_t Handle = -1; // Linux: the folder's descriptor, or -1
-  // Windows: read at the first StampFile or IdentifyFile, since opening each file to ask costs
-  // far more.
+  // Windows: read at the first StampFile, since opening each file to ask costs far more.
   mutable std::once_flag StampsListed;
   mutable std::vector<std::pair<std::string, TFileStamp>> ListedStamps;
 };

@@ -374,17 +374,19 @@ bool IdentifyFile(const std::string& path, TFileIdentity& identity, TSystemError
   return true;
 }
 
-// The stamp of a regular file from its status; false, with error 0, for anything else.
+// The stamp of a regular file from its status; false, with error 0 and the identity alone, for
+// anything else.
 bool StampOf(const struct stat& info, TFileStamp& stamp, TSystemError& error) {
+  const TFileIdentity identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   if (!S_ISREG(info.st_mode)) {
+    stamp = {.Identity = identity};
     error = 0;
     return false;
   }
   const auto nanoseconds = [](const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
   };
-  stamp = {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
-           {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
+  stamp = {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), identity};
   return true;
 }
 
@@ -422,17 +424,6 @@ bool TFolder::StampFile(const std::string& name, TFileStamp& stamp, TSystemError
     return false;
   }
   return StampOf(info, stamp, error);
-}
-
-bool TFolder::IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const {
-  const TFolderEntry entry(Handle, FolderPath, name);
-  struct stat info {};
-  if (::fstatat(entry.Folder, entry.Path, &info, 0) != 0) {
-    error = errno;
-    return false;
-  }
-  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-  return true;
 }
 
 bool IsAlreadyExistsError(TSystemError error) { return error == EEXIST; }

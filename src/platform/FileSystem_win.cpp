@@ -346,20 +346,16 @@ bool TFolder::StampFile(const std::string& name, TFileStamp& stamp, TSystemError
                      GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times);
   error = known ? 0 : LastSystemError();
   CloseHandle(file);
-  if (!known || (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return false;
-  stamp = {(std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
-           UnixNanoseconds(times.LastWriteTime.QuadPart), UnixNanoseconds(times.ChangeTime.QuadPart),
-           {information.dwVolumeSerialNumber,
-            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow}};
-  return true;
-}
-
-bool TFolder::IdentifyFile(const std::string& name, TFileIdentity& identity, TSystemError& error) const {
-  if (const TFileStamp* listed = ListedStamp(name)) {
-    identity = listed->Identity;
-    return true;
+  if (!known) return false;
+  const TFileIdentity identity{information.dwVolumeSerialNumber,
+                               (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    stamp = {.Identity = identity};
+    return false;
   }
-  return ::IdentifyFile(JoinPath(FolderPath, name), identity, error);
+  stamp = {(std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
+           UnixNanoseconds(times.LastWriteTime.QuadPart), UnixNanoseconds(times.ChangeTime.QuadPart), identity};
+  return true;
 }
 
 bool IsAlreadyExistsError(TSystemError error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }

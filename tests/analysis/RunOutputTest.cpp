@@ -103,6 +103,28 @@ TEST_F(RunOutput, OutputsThatWouldOverwriteOrFeedTheResultFilesAreRefused) {
   }
 }
 
+// Among many result files, looked at on several threads, the message names the first result
+// file in the run's order that is an output.
+TEST_F(RunOutput, TheFirstResultFileThatIsAnOutputIsNamed) {
+  for (int i = 3; i < 1200; ++i) fx::WriteBytes(Dir / ("rep_" + std::to_string(i) + ".html"), "");
+  std::filesystem::create_hard_link(fx::PathOf(Dir / "rep_900.html"), fx::PathOf(Out / "o.csv"));
+  std::filesystem::create_hard_link(fx::PathOf(Dir / "rep_700.html"), fx::PathOf(Out / "report.html"));
+  Options.OutputFile = Out / "o.csv";
+  Options.ReportFile = Out / "report.html";
+  for (const unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    Options.Jobs = jobs;
+    TCountingProgress progress;
+    try {
+      RunAnalysis(Options, progress);
+      ADD_FAILURE() << "not refused";
+    } catch (const EOutputRefused& error) {
+      EXPECT_EQ(error.what(), std::string(OutputHead) + (Out / "report.html") + " は結果ファイル " +
+                                  (Dir / "rep_700.html") + " と同じファイルです");
+    }
+  }
+}
+
 TEST_F(RunOutput, OutputsBesideTheResultFilesUnderOtherNamesAreTaken) {
   struct Case {
     const char* name;

@@ -362,3 +362,72 @@ TEST(ScanAhead, AnItemThatCannotBeWeighedGoesAlone) {
 }
 
 } // namespace
+
+// ForEachPiece: every item is done once, in pieces of at most the size asked, whatever the jobs;
+// a thread that cannot start leaves its share to the others, and a piece that raises stops the
+// pass and raises on the calling thread once every thread is done.
+TEST(ForEachPiece, DoesEveryItemOnceInPiecesOfAtMostTheSize) {
+  for (const unsigned jobs : {1u, 2u, 5u}) {
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs) + ", items " + std::to_string(count));
+      std::vector<std::atomic<int>> done(count);
+      std::atomic<bool> tooLong = false;
+      ForEachPiece(count, 8, jobs, [&](std::size_t begin, std::size_t end) {
+        if (end <= begin || end - begin > 8) tooLong = true;
+        for (std::size_t i = begin; i < end; ++i) ++done[i];
+      });
+      EXPECT_FALSE(tooLong);
+      for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(done[i], 1) << "item " << i;
+    }
+  }
+}
+
+TEST(ForEachPiece, AThreadThatCannotStartLeavesItsShareToTheOthers) {
+  for (const int failingStart : {0, 1}) {
+    SCOPED_TRACE("start " + std::to_string(failingStart) + " fails");
+    int starts = 0;
+    const TThreadStarter failingStarter = [&](std::function<void()> body) {
+      if (starts++ >= failingStart) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::thread(std::move(body));
+    };
+    std::vector<std::atomic<int>> done(100);
+    ForEachPiece(
+        100, 4, 4, [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) ++done[i];
+        },
+        failingStarter);
+    EXPECT_EQ(starts, failingStart + 1);
+    for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(done[i], 1) << "item " << i;
+  }
+}
+
+TEST(ForEachPiece, WhatAPieceRaisesStopsThePassAndComesOut) {
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    constexpr std::size_t Count = 2000;
+    std::atomic<std::size_t> pieces = 0;
+    const auto pass = [&] {
+      ForEachPiece(Count, 1, jobs, [&](std::size_t begin, std::size_t) {
+        ++pieces;
+        if (begin == 10) throw std::runtime_error("piece 10");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      });
+    };
+    EXPECT_THROW(pass(), std::runtime_error);
+    // Unstopped, the pass would take every piece.
+    EXPECT_LT(pieces, Count / 2);
+  }
+}
+
+TEST(ForEachPiece, AnotherFailureToStartAThreadJoinsThoseStartedAndRaises) {
+  int starts = 0;
+  const TThreadStarter failingStarter = [&](std::function<void()> body) {
+    if (starts++ == 1) throw std::bad_alloc();
+    return std::thread(std::move(body));
+  };
+  std::atomic<std::size_t> done = 0;
+  EXPECT_THROW(ForEachPiece(
+                   1000, 1, 4, [&](std::size_t, std::size_t) { ++done; }, failingStarter),
+               std::bad_alloc);
+  EXPECT_LT(done, 1000u);
+}

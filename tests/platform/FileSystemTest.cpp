@@ -61,12 +61,16 @@ TEST(FileSystemTest, AFolderReachesItsEntriesAsTheirPathsDo) {
       }
       EXPECT_EQ(folder.FileSizeOrZero(name), FileSizeOrZero(path));
 
-      TFileIdentity ofName, ofPath;
+      // A stamp holds the identity of whatever is there, a folder too.
+      TFileIdentity ofPath;
+      TFileStamp ofName;
       TSystemError nameError = 0, pathError = 0;
       const bool identified = IdentifyFile(path, ofPath, pathError);
-      ASSERT_EQ(folder.IdentifyFile(name, ofName, nameError), identified);
+      const bool stamped = folder.StampFile(name, ofName, nameError);
+      EXPECT_EQ(stamped, identified && name != "rep_2.html");
       if (identified) {
-        EXPECT_EQ(ofName, ofPath);
+        EXPECT_EQ(nameError, 0);
+        EXPECT_EQ(ofName.Identity, ofPath);
       } else {
         EXPECT_EQ(nameError, pathError);
       }
