@@ -41,10 +41,10 @@ void CheckCache(std::string_view bytes) {
   TCacheIndex index;
   if (!ParseCacheFile(bytes, Header, index)) return;
   std::size_t found = 0;
-  for (const std::uint32_t slot : index.Slots) {
-    if (slot == 0) continue;
+  for (const TCacheIndex::TSlot& slot : index.Slots) {
+    if (slot.Place == 0) continue;
     ++found;
-    const std::string_view entry = StoredEntry(bytes, slot - 1);
+    const std::string_view entry = StoredEntry(bytes, slot.Place - 1);
     TCachedFile file;
     if (DecodeCachedFile(entry, file)) Check(index.Find(file.Name) == entry, "an entry is not found by its name");
     CheckEntry(entry);

@@ -6,8 +6,8 @@
 #include <exception>
 #include <limits>
 #include <mutex>
-#include <numeric>
 #include <optional>
+#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -128,11 +128,14 @@ public:
   std::size_t Run() {
     // Before the folder is listed: a file changed from here on is too recent to be kept.
     const std::int64_t runStart = WallClockNs();
-    const std::vector<bool> taken = ListResultFiles();
-    // Once the listing's own memory is given back.
-    if (!Options.CacheFolder.empty()) Cache.emplace(Options.CacheFolder, Options.ResultDir, runStart);
     // More threads than processors would only hold more files' records at once.
     const unsigned jobs = std::min(Options.Jobs != 0 ? Options.Jobs : ~0u, UsableProcessorCount());
+    // The cache is read while the folder is listed.
+    std::vector<bool> taken;
+    ForEachPiece(Options.CacheFolder.empty() ? 1 : 2, 1, jobs, [&](std::size_t task, std::size_t) {
+      if (task == 0) taken = ListResultFiles();
+      else Cache.emplace(Options.CacheFolder, Options.ResultDir, runStart);
+    });
     RefuseOutputsThatMeetTheInput(jobs);
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
@@ -148,9 +151,9 @@ public:
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + Cp932ToUtf8(cp932::ProgressCounter);
     const std::string analysing = Cp932ToUtf8(cp932::ProgressAnalysing);
     std::size_t filesFromCache = 0;
-    TScanAhead<TScannedFile, TUnlockAnalysisList> scans(
+    TScanAhead<TScannedFile, TCachedFile> scans(
         ResultFiles.size(), jobs,
-        [this](std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) { ScanFile(index, file, records); },
+        [this](std::size_t index, TScannedFile& file, TCachedFile& scratch) { ScanFile(index, file, scratch); },
         [this](std::size_t index) { return WeightOf(index); },
         BytesReadAhead);
     std::string progressText;
@@ -222,15 +225,19 @@ private:
     for (std::string& name : entries)
       if (IsResultFileName(name)) listed.push_back(std::move(name));
 
-    std::vector<std::size_t> order(listed.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      const int compared = CompareFileNames(listed[a], listed[b]);
-      return compared != 0 ? compared < 0 : listed[a] < listed[b];
+    // Names of one folder differ, so the order is whole. Most are told apart by their keys,
+    // which lie side by side in memory, unlike the names.
+    std::vector<std::pair<TFileNameKey, std::size_t>> order;
+    order.reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) order.emplace_back(FileNameKey(listed[i]), i);
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      const int compared = CompareFileNames(listed[a.second], listed[b.second]);
+      return compared != 0 ? compared < 0 : listed[a.second] < listed[b.second];
     });
     std::vector<bool> taken(listed.size(), false);
     std::size_t equalFrom = 0; // the first of the names taken that compare equal to the last one
-    for (const std::size_t i : order) {
+    for (const std::size_t i : order | std::views::values) {
       if (ResultFiles.empty() || CompareFileNames(ResultFiles.back(), listed[i]) != 0) {
         equalFrom = ResultFiles.size();
       } else if (std::any_of(ResultFiles.begin() + static_cast<std::ptrdiff_t>(equalFrom), ResultFiles.end(),
@@ -329,8 +336,9 @@ private:
   }
 
   // Runs on the scanning threads: reads only the options and the file list. The file's records
-  // are read into the thread's own list. What the scan raises, TScanAhead carries to the taker.
-  void ScanFile(std::size_t index, TScannedFile& file, TUnlockAnalysisList& records) const {
+  // are read, or taken from its cache entry, into the thread's own scratch, whose texts keep
+  // their memory from file to file. What the scan raises, TScanAhead carries to the taker.
+  void ScanFile(std::size_t index, TScannedFile& file, TCachedFile& scratch) const {
     file.First.reset();
     file.Records.clear();
     file.ReadsLinkedStatus = false;
@@ -345,13 +353,11 @@ private:
     file.NewEntry.clear();
     const std::string& name = ResultFiles[index];
     const std::string_view unchanged = UnchangedEntries.empty() ? std::string_view() : UnchangedEntries[index];
-    TCachedFile stored;
-    file.FromCache = !unchanged.empty() && DecodeCachedFile(unchanged, stored);
-    TFileStamp stamp = stored.Stamp;
+    file.FromCache = !unchanged.empty() && DecodeCachedFile(unchanged, scratch);
+    TUnlockAnalysisList& records = scratch.Records;
+    TFileStamp stamp = scratch.Stamp;
     bool keeps = file.FromCache; // the file gets an entry in the next cache
-    if (file.FromCache) {
-      records.swap(stored.Records);
-    } else {
+    if (!file.FromCache) {
       if (Cache) {
         // The stamp is taken before the file is read: a change while it is read gives it another.
         TSystemError error = 0;
@@ -366,7 +372,7 @@ private:
       if (first.ENo < 0) {
         file.ReadsLinkedStatus = true;
         try {
-          keeps = ReadLinkedStatus(first, file.FromCache ? &stored.Link : nullptr, link) && keeps;
+          keeps = ReadLinkedStatus(first, file.FromCache ? &scratch.Link : nullptr, link) && keeps;
         } catch (...) {
           file.LinkError = std::current_exception();
           return;
@@ -376,7 +382,7 @@ private:
       AddLines(index, file, records);
     }
     if (keeps) {
-      if (file.FromCache && LinkStillHolds(stored.Link, link)) file.StoredEntry = unchanged;
+      if (file.FromCache && LinkStillHolds(scratch.Link, link)) file.StoredEntry = unchanged;
       else file.NewEntry = EncodeCachedFile(name, stamp, records, link);
     }
     if (Statistics) file.Records.swap(records);

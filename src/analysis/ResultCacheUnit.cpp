@@ -321,13 +321,16 @@ bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex
   // At most four in five slots taken: short probes in a small table.
   std::size_t size = 16;
   while (size * 4 < places.size() * 5) size *= 2;
-  index.Slots.assign(size, 0);
+  index.Slots.assign(size, {});
   for (const std::uint32_t at : places) {
     const std::string_view name = EntryName(bytes, at);
-    std::size_t slot = NameHash(name) & (size - 1);
-    for (; index.Slots[slot] != 0; slot = (slot + 1) & (size - 1))
-      if (EntryName(bytes, index.Slots[slot] - 1) == name) return false; // one name, two entries
-    index.Slots[slot] = at + 1;
+    const std::uint64_t hash = NameHash(name);
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t slot = hash & (size - 1);
+    for (; index.Slots[slot].Place != 0; slot = (slot + 1) & (size - 1))
+      if (index.Slots[slot].Tag == tag && EntryName(bytes, index.Slots[slot].Place - 1) == name)
+        return false; // one name, two entries
+    index.Slots[slot] = {at + 1, tag};
   }
   index.Count = places.size();
   return true;
@@ -336,8 +339,11 @@ bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex
 std::string_view TCacheIndex::Find(std::string_view name) const {
   if (Slots.empty()) return {};
   const std::size_t mask = Slots.size() - 1;
-  for (std::size_t slot = NameHash(name) & mask; Slots[slot] != 0; slot = (slot + 1) & mask)
-    if (EntryName(Bytes, Slots[slot] - 1) == name) return StoredEntryAt(Bytes, Slots[slot] - 1);
+  const std::uint64_t hash = NameHash(name);
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t slot = hash & mask; Slots[slot].Place != 0; slot = (slot + 1) & mask)
+    if (Slots[slot].Tag == tag && EntryName(Bytes, Slots[slot].Place - 1) == name)
+      return StoredEntryAt(Bytes, Slots[slot].Place - 1);
   return {};
 }
 

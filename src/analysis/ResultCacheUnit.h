@@ -67,7 +67,13 @@ std::string CacheHeader(const std::string& fullFolderPath, const TFileIdentity& 
 // places in the file, a few bytes an entry, since a folder may hold 100,000 files.
 struct TCacheIndex {
   std::string_view Bytes;            // the whole cache file
-  std::vector<std::uint32_t> Slots;  // 1 + where an entry's length starts; 0: free
+  // Where an entry's length starts, plus 1 (0: a free slot), and the high half of its name's
+  // hash, which spares a look at the entries of other names: each look is a miss of the cache.
+  struct TSlot {
+    std::uint32_t Place = 0;
+    std::uint32_t Tag = 0;
+  };
+  std::vector<TSlot> Slots;
   std::size_t Count = 0;
   std::size_t EntriesStart = 0, EntriesEnd = 0; // the stored entries, with their lengths
 

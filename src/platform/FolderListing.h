@@ -2,6 +2,8 @@
 // names ordered as the system's file dialogs order them. Paths are native (UTF-8 on Windows).
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,15 @@ bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystem
 // Orders two file names as text with letter case ignored (on Windows, by the user's locale):
 // below 0, 0 or above 0.
 int CompareFileNames(std::string_view a, std::string_view b);
+
+// The first bytes of a name as CompareFileNames orders them, for sorting many names: names
+// whose keys differ are in the order of their keys, and names with equal keys are left to
+// CompareFileNames. On Windows, whose order is the locale's, every name has the same key.
+struct TFileNameKey {
+  std::uint64_t First = 0, Second = 0;
+  auto operator<=>(const TFileNameKey&) const = default;
+};
+TFileNameKey FileNameKey(std::string_view name);
 
 // Whether two names in one folder name the same entry: the same bytes on Linux, the same but
 // for letter case on Windows.

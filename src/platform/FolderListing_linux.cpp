@@ -44,6 +44,16 @@ int CompareFileNames(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+TFileNameKey FileNameKey(std::string_view name) {
+  // Sixteen bytes, the first highest; a short name ends in zeros, which no name holds.
+  std::uint64_t words[2] = {};
+  for (std::size_t i = 0; i < 16; ++i) {
+    const auto byte = i < name.size() ? static_cast<unsigned char>(LowerAscii(name[i])) : 0u;
+    words[i / 8] = (words[i / 8] << 8) | byte;
+  }
+  return {words[0], words[1]};
+}
+
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
 
 std::vector<std::string> ListSubfolders(const std::string& dir) {

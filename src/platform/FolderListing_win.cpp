@@ -36,6 +36,8 @@ int CompareFileNames(std::string_view a, std::string_view b) {
   return order - CSTR_EQUAL;
 }
 
+TFileNameKey FileNameKey(std::string_view) { return {}; }
+
 bool SameFileName(std::string_view a, std::string_view b) {
   const std::wstring x = NativeToWide(a), y = NativeToWide(b);
   return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==

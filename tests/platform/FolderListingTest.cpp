@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
@@ -40,6 +41,49 @@ TEST(FolderListingTest, RootLength) {
     EXPECT_EQ(RootLength(c.Path), c.Length);
   }
 }
+
+#ifndef _WIN32
+// Linux orders names by their bytes with ASCII letters in small case; no other byte is folded,
+// wherever in the name it stands, and the sort keys of names agree.
+TEST(FolderListingTest, NamesCompareByBytesWithAsciiCaseIgnored) {
+  struct TCase {
+    std::string_view A, B;
+    int Sign;
+  };
+  const TCase cases[] = {
+      {"rep_1.html", "rep_1.html", 0},
+      {"REP_1.HTML", "rep_1.html", 0},
+      {"rep_abcdefgH.html", "rep_abcdefgh.html", 0},
+      {"rep_12.html", "rep_100.html", 1},
+      {"rep_1.html", "rep_1.htmlx", -1},
+      {"", "a", -1},
+      {"rep_abcdefgZ", "rep_abcdefg_", 1}, // 'z' after '_', though 'Z' comes before it
+      {"Z", "_", 1},
+      {"@", "a", -1},
+      {"[", "A", -1}, // the bytes around the capitals stay
+      {"rep_abcdefgh[", "rep_abcdefghA", -1},
+      {"\xC1", "\xE1", -1}, // 'A' and 'a' with the top bit: no letters
+      {"rep_abcdefgh\xC1", "rep_abcdefgh\xE1", -1},
+      {"\xC1", "a", 1},
+      {"rep_\x82\x60.html", "rep_\x82\x81.html", -1}, // full-width A and a in CP932
+      {"rep_00000000000000000001", "rep_00000000000000000002", -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.A) + " / " + std::string(c.B));
+    const auto sign = [](int order) { return (order > 0) - (order < 0); };
+    EXPECT_EQ(sign(CompareFileNames(c.A, c.B)), c.Sign);
+    EXPECT_EQ(sign(CompareFileNames(c.B, c.A)), -c.Sign);
+    // Keys that differ give the names' order; equal ones leave it to the comparison.
+    const TFileNameKey a = FileNameKey(c.A), b = FileNameKey(c.B);
+    if (a != b) {
+      EXPECT_EQ(a < b ? -1 : 1, c.Sign);
+    }
+    if (c.Sign == 0) {
+      EXPECT_EQ(a, b);
+    }
+  }
+}
+#endif
 
 TEST(FolderListingTest, FullFolderPath) {
 #ifdef _WIN32
