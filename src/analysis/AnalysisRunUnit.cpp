@@ -128,14 +128,11 @@ public:
   std::size_t Run() {
     // Before the folder is listed: a file changed from here on is too recent to be kept.
     const std::int64_t runStart = WallClockNs();
+    const std::vector<bool> taken = ListResultFiles();
+    // Once the listing's own memory is given back.
+    if (!Options.CacheFolder.empty()) Cache.emplace(Options.CacheFolder, Options.ResultDir, runStart);
     // More threads than processors would only hold more files' records at once.
     const unsigned jobs = std::min(Options.Jobs != 0 ? Options.Jobs : ~0u, UsableProcessorCount());
-    // The cache is read while the folder is listed.
-    std::vector<bool> taken;
-    ForEachPiece(Options.CacheFolder.empty() ? 1 : 2, 1, jobs, [&](std::size_t task, std::size_t) {
-      if (task == 0) taken = ListResultFiles();
-      else Cache.emplace(Options.CacheFolder, Options.ResultDir, runStart);
-    });
     RefuseOutputsThatMeetTheInput(jobs);
     Progress.EnableControls(false);
     for (const std::string& name : Options.ColumnOrder) OutputColumns.push_back(ColumnIndex(name));
@@ -217,13 +214,13 @@ private:
   // Of names that are the same bytes or the same file, only the one listed first is taken. Gives,
   // for each result file in listing order, whether it is taken.
   std::vector<bool> ListResultFiles() {
-    std::vector<std::string> entries;
-    TSystemError error = 0;
-    if (!ListFolder(Options.ResultDir, entries, error))
-      throw EInOutError(EInOutError::TOperation::Open, Options.ResultDir, error);
+    // One copy of the names at a time: on a folder of many files, the listing is a run's
+    // largest memory.
     std::vector<std::string> listed;
-    for (std::string& name : entries)
-      if (IsResultFileName(name)) listed.push_back(std::move(name));
+    TSystemError error = 0;
+    if (!ListFolder(Options.ResultDir, listed, error))
+      throw EInOutError(EInOutError::TOperation::Open, Options.ResultDir, error);
+    std::erase_if(listed, [](const std::string& name) { return !IsResultFileName(name); });
 
     // Names of one folder differ, so the order is whole. Most are told apart by their keys,
     // which lie side by side in memory, unlike the names.
@@ -236,6 +233,7 @@ private:
       return compared != 0 ? compared < 0 : listed[a.second] < listed[b.second];
     });
     std::vector<bool> taken(listed.size(), false);
+    ResultFiles.reserve(listed.size());
     std::size_t equalFrom = 0; // the first of the names taken that compare equal to the last one
     for (const std::size_t i : order | std::views::values) {
       if (ResultFiles.empty() || CompareFileNames(ResultFiles.back(), listed[i]) != 0) {
