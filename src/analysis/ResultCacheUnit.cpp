@@ -125,24 +125,6 @@ std::string LittleEndianBytes(std::uint64_t value) {
   return bytes;
 }
 
-// The whole of a regular file, or false.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  TFile file;
-  if (!file.OpenForReading(path)) return false;
-  // One byte more than the file, so that its end is read without growing the buffer.
-  bytes.resize(static_cast<std::size_t>(file.SizeWhenOpened()) + 1);
-  std::size_t filled = 0;
-  while (true) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2); // it grew since
-    const std::ptrdiff_t read = file.Read(bytes.data() + filled, bytes.size() - filled);
-    if (read < 0) return false;
-    if (read == 0) break;
-    filled += static_cast<std::size_t>(read);
-  }
-  bytes.resize(filled);
-  return true;
-}
-
 std::uint64_t NameHash(std::string_view name) {
   std::uint64_t hash = 0xCBF29CE484222325; // FNV-1a
   for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3;
@@ -168,6 +150,30 @@ std::string CacheHeaderOf(const std::string& resultDir, bool& known) {
 }
 
 } // namespace
+
+bool TFileBytes::Read(const std::string& path) {
+  Clear();
+  TFile file;
+  if (!file.OpenForReading(path)) return false;
+  // One byte more than the file, so that its end is read without growing the buffer.
+  std::size_t capacity = static_cast<std::size_t>(file.SizeWhenOpened()) + 1;
+  Bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  while (true) {
+    if (Size == capacity) { // it grew since
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      std::memcpy(larger.get(), Bytes.get(), Size);
+      Bytes = std::move(larger);
+      capacity *= 2;
+    }
+    const std::ptrdiff_t read = file.Read(Bytes.get() + Size, capacity - Size);
+    if (read < 0) {
+      Clear();
+      return false;
+    }
+    if (read == 0) return true;
+    Size += static_cast<std::size_t>(read);
+  }
+}
 
 void TCacheChecksum::Mix(std::uint64_t word) { State = Rotate(State ^ word, 31) * 0x9E3779B97F4A7C15; }
 
@@ -297,15 +303,20 @@ bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex
   if (bytes.size() < header.size() + 1 + 8 || bytes.size() > UINT32_MAX || bytes.substr(0, header.size()) != header)
     return false;
   const std::string_view body = bytes.substr(0, bytes.size() - 8);
+  // The entries are walked as the checksum goes over them, a block at a time, while the block is
+  // still in the processor's cache: the walk from one entry to the next cannot be fetched ahead.
+  constexpr std::size_t Block = 64u << 10;
   TCacheChecksum checksum;
-  checksum.Add(body);
-  if (checksum.Value() != LittleEndian(bytes.data() + body.size())) return false;
-  index.Bytes = bytes;
-  index.EntriesStart = header.size();
-  std::vector<std::uint32_t> places;
+  std::size_t summed = 0;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> places; // where each entry starts, its name's hash
   TEntryReader in(body.substr(header.size()));
   while (true) {
     const std::size_t at = body.size() - in.Left();
+    if (summed < body.size() && summed < at + Block) {
+      const std::size_t to = std::min(body.size(), at + 2 * Block);
+      checksum.Add(body.substr(summed, to - summed));
+      summed = to;
+    }
     const std::string_view entry = in.Text();
     if (!in.Ok()) return false;
     if (entry.empty()) {
@@ -314,21 +325,23 @@ bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex
       break;
     }
     TEntryReader name(entry);
-    name.Text();
+    const std::string_view text = name.Text();
     if (!name.Ok()) return false;
-    places.push_back(static_cast<std::uint32_t>(at));
+    places.emplace_back(static_cast<std::uint32_t>(at), NameHash(text));
   }
+  checksum.Add(body.substr(summed));
+  if (checksum.Value() != LittleEndian(bytes.data() + body.size())) return false;
+  index.Bytes = bytes;
+  index.EntriesStart = header.size();
   // At most four in five slots taken: short probes in a small table.
   std::size_t size = 16;
   while (size * 4 < places.size() * 5) size *= 2;
   index.Slots.assign(size, {});
-  for (const std::uint32_t at : places) {
-    const std::string_view name = EntryName(bytes, at);
-    const std::uint64_t hash = NameHash(name);
+  for (const auto& [at, hash] : places) {
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     std::size_t slot = hash & (size - 1);
     for (; index.Slots[slot].Place != 0; slot = (slot + 1) & (size - 1))
-      if (index.Slots[slot].Tag == tag && EntryName(bytes, index.Slots[slot].Place - 1) == name)
+      if (index.Slots[slot].Tag == tag && EntryName(bytes, index.Slots[slot].Place - 1) == EntryName(bytes, at))
         return false; // one name, two entries
     index.Slots[slot] = {at + 1, tag};
   }
@@ -362,10 +375,10 @@ TResultCache::TResultCache(const std::string& cacheFolder, const std::string& re
   Header = CacheHeaderOf(resultDir, known);
   if (!known) return; // no folder, nothing to keep
   Path = ResultCachePath(cacheFolder, resultDir);
-  if (ReadWholeFile(Path, Old) && ParseCacheFile(Old, Header, Index)) {
-    OldCursor = Old.data() + Index.EntriesStart;
+  if (Old.Read(Path) && ParseCacheFile(Old.View(), Header, Index)) {
+    OldCursor = Old.View().data() + Index.EntriesStart;
   } else {
-    Old = std::string();
+    Old.Clear();
     Index = TCacheIndex();
   }
 }
@@ -411,7 +424,7 @@ void TResultCache::Diverge() {
   CleanupSlot = ArmCleanup(TemporaryPath);
   Append(Header);
   if (OldCursor != nullptr)
-    Append(std::string_view(Old.data() + Index.EntriesStart, static_cast<std::size_t>(OldCursor - Old.data()) -
+    Append(std::string_view(Old.View().data() + Index.EntriesStart, static_cast<std::size_t>(OldCursor - Old.View().data()) -
                                                                  Index.EntriesStart));
 }
 
@@ -431,7 +444,7 @@ void TResultCache::Flush() {
 void TResultCache::Save() {
   if (Path.empty() || Failed) return;
   if (!Diverged) {
-    if (OldCursor != nullptr && OldCursor == Old.data() + Index.EntriesEnd) return; // the same cache
+    if (OldCursor != nullptr && OldCursor == Old.View().data() + Index.EntriesEnd) return; // the same cache
     Diverge();
   }
   AddUnsigned(Buffer, 0);
@@ -465,10 +478,11 @@ std::size_t ForgetResultCaches(const std::string& cacheFolder) {
   for (const std::string& name : names) {
     if (!name.starts_with("folder-") || !name.ends_with(".cache")) continue;
     const std::string path = JoinPath(cacheFolder, name);
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) continue;
+    TFileBytes file;
+    if (!file.Read(path)) continue;
+    const std::string_view bytes = file.View();
     // The folder named in the header, as the cache of that folder would be read.
-    TEntryReader in(std::string_view(bytes).substr(std::min(bytes.size(), Magic.size())));
+    TEntryReader in(bytes.substr(std::min(bytes.size(), Magic.size())));
     in.Text();
     const std::string folder(in.Text());
     bool known = false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,19 @@ std::string ResultCachePath(const std::string& cacheFolder, const std::string& r
 // thread), and saves it once the run's outputs are in place. The new cache is written aside
 // from the first entry that differs from the old one, and renamed over it on Save; a run that
 // changes nothing writes nothing.
+// A whole file's bytes, read without first filling the memory they take.
+class TFileBytes {
+public:
+  // False when path is no regular file that can be read whole.
+  bool Read(const std::string& path);
+  std::string_view View() const { return {Bytes.get(), Size}; }
+  void Clear() { *this = TFileBytes(); }
+
+private:
+  std::unique_ptr<char[]> Bytes;
+  std::size_t Size = 0;
+};
+
 class TResultCache {
 public:
   // runStart: the wall clock when the run began, in nanoseconds since 1970.
@@ -131,7 +145,7 @@ private:
   std::string Path;
   std::string Header; // the new cache's header: this version, this folder
   std::int64_t RunStart = 0;
-  std::string Old; // the whole old cache, when it was valid
+  TFileBytes Old; // the whole old cache, when it was valid
   TCacheIndex Index;  // into Old
   // Writing: until the first entry that differs, only a place in Old.
   const char* OldCursor = nullptr;
