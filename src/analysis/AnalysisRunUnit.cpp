@@ -251,7 +251,7 @@ private:
   // What a file weighs among those read ahead: its size, or, for one that the cache gives,
   // its entry's, which is all its lines are made from.
   std::uint64_t WeightOf(std::size_t index) const {
-    if (!UnchangedEntries.empty() && !UnchangedEntries[index].empty()) return UnchangedEntries[index].size();
+    if (!UnchangedPlaces.empty() && UnchangedPlaces[index] != 0) return Cache->EntryAt(UnchangedPlaces[index]).size();
     return Folder.FileSizeOrZero(ResultFiles[index]);
   }
 
@@ -303,7 +303,7 @@ private:
   static constexpr std::size_t NoFile = std::numeric_limits<std::size_t>::max();
 
   // Looks each result file up once, on the jobs' threads, for what needs it: the cache, whose
-  // entries of the files that are as they were stored go to UnchangedEntries, and the check
+  // entries of the files that are as they were stored go to UnchangedPlaces, and the check
   // that no result file is one of the outputs (identities). Gives the first result file that is,
   // and which output it is; NoFile when none.
   std::pair<std::size_t, std::size_t> StampResultFiles(unsigned jobs, const std::vector<TFileIdentity>& identities) {
@@ -311,7 +311,7 @@ private:
     const bool matches = Cache && Cache->HasEntries();
     std::pair<std::size_t, std::size_t> met(NoFile, 0);
     if (!matches && identities.empty()) return met;
-    if (matches) UnchangedEntries.assign(ResultFiles.size(), {});
+    if (matches) UnchangedPlaces.assign(ResultFiles.size(), 0);
     std::mutex mutex;
     // Pieces long enough that handing them out costs nothing beside the look-ups.
     ForEachPiece(ResultFiles.size(), 256, jobs, [&](std::size_t begin, std::size_t end) {
@@ -327,7 +327,7 @@ private:
           met = std::min(met, {i, static_cast<std::size_t>(output - identities.begin())});
           return; // the run is refused
         }
-        if (stamped && matches && !Cache->IsRecent(stamp)) UnchangedEntries[i] = Cache->Unchanged(name, stamp);
+        if (stamped && matches && !Cache->IsRecent(stamp)) UnchangedPlaces[i] = Cache->Unchanged(name, stamp);
       }
     });
     return met;
@@ -350,7 +350,8 @@ private:
     file.StoredEntry = {};
     file.NewEntry.clear();
     const std::string& name = ResultFiles[index];
-    const std::string_view unchanged = UnchangedEntries.empty() ? std::string_view() : UnchangedEntries[index];
+    const std::string_view unchanged =
+        UnchangedPlaces.empty() || UnchangedPlaces[index] == 0 ? std::string_view() : Cache->EntryAt(UnchangedPlaces[index]);
     file.FromCache = !unchanged.empty() && DecodeCachedFile(unchanged, scratch);
     TUnlockAnalysisList& records = scratch.Records;
     TFileStamp stamp = scratch.Stamp;
@@ -540,9 +541,9 @@ private:
   std::string DisarmedField, FailedField, PredictionHitField;
   std::vector<std::string> ResultFiles;
   std::optional<TResultCache> Cache;
-  // Per result file, when the cache holds entries: the file's entry if the file is as it was
-  // stored, else empty.
-  std::vector<std::string_view> UnchangedEntries;
+  // Per result file, when the cache holds entries: where the file's entry lies if the file is as
+  // it was stored (TResultCache::Unchanged), else 0.
+  std::vector<std::uint32_t> UnchangedPlaces;
 };
 
 } // namespace

@@ -9,8 +9,8 @@
 namespace {
 
 constexpr std::string_view Magic = "BRLMCACH";
-// Entries go to the file in pieces of about this size.
-constexpr std::size_t WriteChunk = 1u << 20;
+// Entries go to the file in pieces of at most this size, or one entry that is larger.
+constexpr std::size_t WriteChunk = 256u << 10;
 
 // Integers as LEB128, signed ones zigzagged first: most values are small.
 void AddUnsigned(std::string& out, std::uint64_t value) {
@@ -349,15 +349,19 @@ bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex
   return true;
 }
 
-std::string_view TCacheIndex::Find(std::string_view name) const {
-  if (Slots.empty()) return {};
+std::uint32_t TCacheIndex::PlaceOf(std::string_view name) const {
+  if (Slots.empty()) return 0;
   const std::size_t mask = Slots.size() - 1;
   const std::uint64_t hash = NameHash(name);
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t slot = hash & mask; Slots[slot].Place != 0; slot = (slot + 1) & mask)
-    if (Slots[slot].Tag == tag && EntryName(Bytes, Slots[slot].Place - 1) == name)
-      return StoredEntryAt(Bytes, Slots[slot].Place - 1);
-  return {};
+    if (Slots[slot].Tag == tag && EntryName(Bytes, Slots[slot].Place - 1) == name) return Slots[slot].Place;
+  return 0;
+}
+
+std::string_view TCacheIndex::Find(std::string_view name) const {
+  const std::uint32_t place = PlaceOf(name);
+  return place == 0 ? std::string_view() : StoredEntryAt(Bytes, place - 1);
 }
 
 std::string ResultCachePath(const std::string& cacheFolder, const std::string& resultDir) {
@@ -385,14 +389,17 @@ TResultCache::TResultCache(const std::string& cacheFolder, const std::string& re
 
 TResultCache::~TResultCache() { Abandon(); }
 
-std::string_view TResultCache::Unchanged(std::string_view name, const TFileStamp& stamp) const {
-  const std::string_view entry = Index.Find(name);
-  TEntryReader in(entry);
-  in.Text(); // the name, which Find compared
+std::uint32_t TResultCache::Unchanged(std::string_view name, const TFileStamp& stamp) const {
+  const std::uint32_t place = Index.PlaceOf(name);
+  if (place == 0) return 0;
+  TEntryReader in(EntryAt(place));
+  in.Text(); // the name, which PlaceOf compared
   TFileStamp stored;
   in.Stamp(stored);
-  return in.Ok() && stored == stamp ? entry : std::string_view();
+  return in.Ok() && stored == stamp ? place : 0;
 }
+
+std::string_view TResultCache::EntryAt(std::uint32_t place) const { return StoredEntryAt(Index.Bytes, place - 1); }
 
 bool TResultCache::IsRecent(const TFileStamp& stamp) const {
   constexpr std::int64_t Second = 1'000'000'000;
@@ -430,8 +437,15 @@ void TResultCache::Diverge() {
 
 void TResultCache::Append(std::string_view bytes) {
   if (Failed) return;
+  // The buffer never outgrows a piece: a re-run holds the old cache as well.
+  if (Buffer.size() + bytes.size() > WriteChunk) Flush();
+  if (bytes.size() >= WriteChunk) {
+    Checksum.Add(bytes);
+    if (!Temporary.WriteAll(bytes)) Failed = true;
+    return;
+  }
+  if (Buffer.capacity() < WriteChunk) Buffer.reserve(WriteChunk);
   Buffer += bytes;
-  if (Buffer.size() >= WriteChunk) Flush();
 }
 
 void TResultCache::Flush() {

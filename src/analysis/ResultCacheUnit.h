@@ -78,6 +78,8 @@ struct TCacheIndex {
   std::size_t Count = 0;
   std::size_t EntriesStart = 0, EntriesEnd = 0; // the stored entries, with their lengths
 
+  // The place of name's entry as a slot holds it, or 0.
+  std::uint32_t PlaceOf(std::string_view name) const;
   // The stored bytes of name's entry, or empty.
   std::string_view Find(std::string_view name) const;
 };
@@ -123,9 +125,11 @@ public:
   TResultCache& operator=(const TResultCache&) = delete;
 
   bool HasEntries() const { return Index.Count != 0; }
-  // The stored entry of the result file name, for DecodeCachedFile and Keep, when it was stored
-  // with stamp; empty otherwise.
-  std::string_view Unchanged(std::string_view name, const TFileStamp& stamp) const;
+  // Where the stored entry of the result file name lies, when it was stored with stamp; 0
+  // otherwise. Four bytes, for a run that keeps one for each of 100,000 files.
+  std::uint32_t Unchanged(std::string_view name, const TFileStamp& stamp) const;
+  // The stored entry at a place Unchanged gave, for DecodeCachedFile and Keep.
+  std::string_view EntryAt(std::uint32_t place) const;
 
   // True when a stamp this fresh may hide a change (see FineResolutionNs): its entry is not kept.
   bool IsRecent(const TFileStamp& stamp) const;

@@ -9,6 +9,7 @@
 #include "AnalysisRunUnit.h"
 #include "BrelmErrors.h"
 #include "DelimitedOutput.h"
+#include "FolderListing.h"
 #include "ResultFileFixtures.h"
 
 namespace {
@@ -207,6 +208,46 @@ TEST(ResultCache, ASecondRunReadsOnlyWhatChangedAndGivesTheSameBytes) {
     const TCachedFolder::TRun third = t.Run(true);
     EXPECT_EQ(third.FromCache, t.ResultFileCount());
     EXPECT_EQ(third.Output, second.Output);
+  }
+}
+
+// Many files, stamped on several threads in pieces, and an entry larger than the pieces the
+// cache is written in: the files are taken from the cache all the same, and a file added
+// before them all makes the whole cache be written anew.
+TEST(ResultCache, ManyFilesOnSeveralThreadsAndALargeEntry) {
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    TCachedFolder t;
+    t.Options.Jobs = jobs;
+    for (int i = 10; i < 700; ++i) {
+      const bool links = i % 7 == 0; // its first event looks its status up in rep_3
+      t.Put("rep_" + std::to_string(i) + ".html",
+            Lines({fx::EventText(links ? BobOpens : AliceOpens), links ? fx::InvitationLine("rep_3.html") : "",
+                   links ? "" : Section(fx::Alice, std::to_string(i))}));
+    }
+    std::string many;
+    for (int i = 0; i < 10000; ++i) many += fx::EventText(i % 2 == 0 ? AliceOpens : CarolOpens) + "\n";
+    t.Put("rep_5.html", many + Section(fx::Alice, "5") + Section(fx::Carol, "6"));
+    LetStampsAge();
+    t.Run(true);
+    const std::string bytes = fx::ReadBytes(t.CacheFile());
+    TFileIdentity folder;
+    TSystemError error = 0;
+    ASSERT_TRUE(IdentifyFile(t.ResultDir, folder, error));
+    TCacheIndex index;
+    ASSERT_TRUE(ParseCacheFile(bytes, CacheHeader(FullFolderPath(t.ResultDir), folder), index));
+    ASSERT_GT(index.Find("rep_5.html").size(), 256u << 10);
+
+    const TCachedFolder::TRun unchanged = t.Run(true);
+    EXPECT_EQ(unchanged.FromCache, t.ResultFileCount());
+    t.ExpectSameAsWithoutCache(unchanged);
+
+    t.Put("rep_0.html", Lines({fx::EventText(CarolOpens), Section(fx::Carol, "9")}));
+    LetStampsAge();
+    const TCachedFolder::TRun added = t.Run(true);
+    EXPECT_EQ(added.FromCache, t.ResultFileCount() - 1);
+    t.ExpectSameAsWithoutCache(added);
+    EXPECT_EQ(t.Run(true).FromCache, t.ResultFileCount());
   }
 }
 
