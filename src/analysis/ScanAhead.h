@@ -14,6 +14,9 @@
 // last makes the cores trade it, which costs more than the work on it.
 //
 // An exception from the work on an item is kept with its result and raised by Take.
+//
+// ForEachPiece is the plain form, for a pass whose items need no order: the threads take
+// pieces of the row until none is left.
 #pragma once
 
 #include <algorithm>
