@@ -7,7 +7,6 @@
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -235,7 +234,8 @@ private:
     std::vector<bool> taken(listed.size(), false);
     ResultFiles.reserve(listed.size());
     std::size_t equalFrom = 0; // the first of the names taken that compare equal to the last one
-    for (const std::size_t i : order | std::views::values) {
+    for (const auto& sorted : order) {
+      const std::size_t i = sorted.second;
       if (ResultFiles.empty() || CompareFileNames(ResultFiles.back(), listed[i]) != 0) {
         equalFrom = ResultFiles.size();
       } else if (std::any_of(ResultFiles.begin() + static_cast<std::ptrdiff_t>(equalFrom), ResultFiles.end(),
