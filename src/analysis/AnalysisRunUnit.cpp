@@ -350,8 +350,8 @@ private:
     file.StoredEntry = {};
     file.NewEntry.clear();
     const std::string& name = ResultFiles[index];
-    const std::string_view unchanged =
-        UnchangedPlaces.empty() || UnchangedPlaces[index] == 0 ? std::string_view() : Cache->EntryAt(UnchangedPlaces[index]);
+    const std::uint32_t place = UnchangedPlaces.empty() ? 0 : UnchangedPlaces[index];
+    const std::string_view unchanged = place == 0 ? std::string_view() : Cache->EntryAt(place);
     file.FromCache = !unchanged.empty() && DecodeCachedFile(unchanged, scratch);
     TUnlockAnalysisList& records = scratch.Records;
     TFileStamp stamp = scratch.Stamp;

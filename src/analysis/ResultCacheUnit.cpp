@@ -430,9 +430,10 @@ void TResultCache::Diverge() {
   }
   CleanupSlot = ArmCleanup(TemporaryPath);
   Append(Header);
-  if (OldCursor != nullptr)
-    Append(std::string_view(Old.View().data() + Index.EntriesStart, static_cast<std::size_t>(OldCursor - Old.View().data()) -
-                                                                 Index.EntriesStart));
+  if (OldCursor != nullptr) {
+    const char* const entries = Old.View().data() + Index.EntriesStart;
+    Append(std::string_view(entries, static_cast<std::size_t>(OldCursor - entries)));
+  }
 }
 
 void TResultCache::Append(std::string_view bytes) {

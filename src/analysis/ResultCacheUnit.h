@@ -98,11 +98,6 @@ inline constexpr std::int64_t FineResolutionNs = 100'000'000;
 // The cache file that keeps resultDir's entries in cacheFolder: named after the folder's full path.
 std::string ResultCachePath(const std::string& cacheFolder, const std::string& resultDir);
 
-// The cache of one result folder during one run. Loaded when made; the run asks it for each
-// file (Unchanged, from any thread), hands it each file's entry in run order (Keep, on one
-// thread), and saves it once the run's outputs are in place. The new cache is written aside
-// from the first entry that differs from the old one, and renamed over it on Save; a run that
-// changes nothing writes nothing.
 // A whole file's bytes, read without first filling the memory they take.
 class TFileBytes {
 public:
@@ -116,6 +111,11 @@ private:
   std::size_t Size = 0;
 };
 
+// The cache of one result folder during one run. Loaded when made; the run asks it for each
+// file (Unchanged, from any thread), hands it each file's entry in run order (Keep, on one
+// thread), and saves it once the run's outputs are in place. The new cache is written aside
+// from the first entry that differs from the old one, and renamed over it on Save; a run that
+// changes nothing writes nothing.
 class TResultCache {
 public:
   // runStart: the wall clock when the run began, in nanoseconds since 1970.

@@ -387,7 +387,8 @@ TEST(ForEachPiece, AThreadThatCannotStartLeavesItsShareToTheOthers) {
     SCOPED_TRACE("start " + std::to_string(failingStart) + " fails");
     int starts = 0;
     const TThreadStarter failingStarter = [&](std::function<void()> body) {
-      if (starts++ >= failingStart) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      if (starts++ >= failingStart)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       return std::thread(std::move(body));
     };
     std::vector<std::atomic<int>> done(100);
