@@ -361,8 +361,6 @@ TEST(ScanAhead, AnItemThatCannotBeWeighedGoesAlone) {
   }
 }
 
-} // namespace
-
 // ForEachPiece: every item is done once, in pieces of at most the size asked, whatever the jobs;
 // a thread that cannot start leaves its share to the others, and a piece that raises stops the
 // pass and raises on the calling thread once every thread is done.
@@ -421,14 +419,27 @@ TEST(ForEachPiece, WhatAPieceRaisesStopsThePassAndComesOut) {
 }
 
 TEST(ForEachPiece, AnotherFailureToStartAThreadJoinsThoseStartedAndRaises) {
+  std::atomic<bool> refused = false;
   int starts = 0;
   const TThreadStarter failingStarter = [&](std::function<void()> body) {
-    if (starts++ == 1) throw std::bad_alloc();
+    if (starts++ == 1) {
+      refused = true;
+      throw std::bad_alloc();
+    }
     return std::thread(std::move(body));
   };
   std::atomic<std::size_t> done = 0;
+  // The thread started first is on its piece when the second start fails, and stops after it.
   EXPECT_THROW(ForEachPiece(
-                   1000, 1, 4, [&](std::size_t, std::size_t) { ++done; }, failingStarter),
+                   1000, 1, 4,
+                   [&](std::size_t, std::size_t) {
+                     while (!refused) std::this_thread::yield();
+                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     ++done;
+                   },
+                   failingStarter),
                std::bad_alloc);
   EXPECT_LT(done, 1000u);
 }
+
+} // namespace
