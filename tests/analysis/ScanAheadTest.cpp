@@ -216,7 +216,8 @@ TEST(ScanAhead, AThreadThatCannotStartLeavesTheWorkToThoseStarted) {
     }
     const std::lock_guard lock(mutex);
     EXPECT_LE(threads.size(), static_cast<std::size_t>(c.failingStart + 1));
-    EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
+    // Beside workers, the calling thread may find every item done when it takes it.
+    if (c.failingStart == 0) EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
   }
 }
 
