@@ -30,13 +30,17 @@ extern const TSystemError MissingFolderError;
 // True for the codes of a path that names nothing.
 bool IsMissingFileError(TSystemError error);
 
-// True when path names a regular file or a link to one; folders, pipes, sockets and devices
-// are no files to read.
-bool IsRegularFile(const std::string& path);
-
 // Whether path names a regular file or a link to one, in isRegular; false, with error set, when
 // the system cannot tell (the path names nothing, or its folder may not be searched).
 bool QueryIsRegularFile(const std::string& path, bool& isRegular, TSystemError& error);
+
+// True when path names a regular file or a link to one; folders, pipes, sockets and devices
+// are no files to read.
+inline bool IsRegularFile(const std::string& path) {
+  bool isRegular = false;
+  TSystemError error = 0;
+  return QueryIsRegularFile(path, isRegular, error) && isRegular;
+}
 
 // True when path names a folder or a link to one.
 bool IsFolder(const std::string& path);

@@ -165,12 +165,6 @@ bool QueryIsRegularFile(const std::string& path, bool& isRegular, TSystemError& 
   return true;
 }
 
-bool IsRegularFile(const std::string& path) {
-  bool isRegular = false;
-  TSystemError error = 0;
-  return QueryIsRegularFile(path, isRegular, error) && isRegular;
-}
-
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

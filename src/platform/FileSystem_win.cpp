@@ -91,12 +91,6 @@ bool QueryIsRegularFile(const std::string& path, bool& isRegular, TSystemError& 
   return true;
 }
 
-bool IsRegularFile(const std::string& path) {
-  bool isRegular = false;
-  TSystemError error = 0;
-  return QueryIsRegularFile(path, isRegular, error) && isRegular;
-}
-
 bool IsFolder(const std::string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

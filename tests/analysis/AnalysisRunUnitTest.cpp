@@ -9,12 +9,14 @@
 #include "BrelmErrors.h"
 #include "DisarmReportUnit.h"
 #include "DisarmStatisticsUnit.h"
+#include "RecordingProgress.h"
 #include "ResultFileFixtures.h"
 #include "TextEncoding.h"
 
 namespace {
 
 using fx::TEvent;
+using fx::TRecordingProgress;
 
 constexpr std::string_view ListingText = "\x83t\x83@\x83" "C\x83\x8B\x88\xEA\x97\x97\x8C\x9F\x8D\xF5\x92\x86..."; // ファイル一覧検索中...
 constexpr std::string_view ListingCount = " \x8C\x8F\x96\xDA"; //  件目
@@ -27,19 +29,6 @@ constexpr std::string_view Disarmed = "\x89\xF0\x8F\x9C"; // 解除
 constexpr std::string_view Failed = "\x8E\xB8\x94s"; // 失敗
 constexpr std::string_view CannotCreate = " を作成できません";
 constexpr std::string_view CannotWrite = " に書き込めません";
-
-// Every call in order, each as one text.
-class TRecordingProgress : public TAnalysisProgress {
-public:
-  void EnableControls(bool enabled) override {
-    Calls.push_back(enabled ? "EnableControls(true)" : "EnableControls(false)");
-  }
-  void ShowStatus(const std::string& text) override { Calls.push_back("ShowStatus " + text); }
-  void PumpMessages() override { Calls.push_back("PumpMessages"); }
-  void PlayBeep() override { Calls.push_back("PlayBeep"); }
-
-  std::vector<std::string> Calls;
-};
 
 const std::string Enable = "EnableControls(false)";
 const std::string Pump = "PumpMessages";

@@ -10,22 +10,13 @@
 #include "BrelmErrors.h"
 #include "DelimitedOutput.h"
 #include "FolderListing.h"
+#include "RecordingProgress.h"
 #include "ResultFileFixtures.h"
 
 namespace {
 
 using fx::TEvent;
-
-// Every call in order, each as one text.
-class TRecordingProgress : public TAnalysisProgress {
-public:
-  void EnableControls(bool enabled) override { Calls.push_back(enabled ? "enable" : "disable"); }
-  void ShowStatus(const std::string& text) override { Calls.push_back("status " + text); }
-  void PumpMessages() override { Calls.push_back("pump"); }
-  void PlayBeep() override { Calls.push_back("beep"); }
-
-  std::vector<std::string> Calls;
-};
+using fx::TRecordingProgress;
 
 std::string Lines(std::initializer_list<std::string> lines) {
   std::string text;
