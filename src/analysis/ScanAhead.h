@@ -112,7 +112,7 @@ public:
   TResult& Take(std::size_t index) {
     std::unique_lock lock(Mutex);
     while (DoneIndex[index % Window] != index) {
-      if (Next == index || (Next < Count && Next + 1 < Released + Window && FitsAhead())) {
+      if (Next == index || (Next < Count && Next + 1 < Released + Window && FitsAhead(Next, BytesStarted))) {
         DoItem(lock, TakerScratch);
         continue;
       }
@@ -124,13 +124,18 @@ public:
 
   // The item's result is no longer used; its slot takes the item Window places on.
   void Release(std::size_t index) {
+    bool wake;
     {
       const std::lock_guard lock(Mutex);
       DoneIndex[index % Window] = NotDone;
       Released = index + 1;
       BytesStarted -= Weight(index);
+      wake = HalfFreeFrom(Next);
     }
-    SlotFreed.notify_all();
+    // Where the taker is the slower, a worker woken for each place freed would do one item and
+    // sleep again, and many workers would fight over the lock for it: sleeping workers are woken
+    // once half the window is free, one at a time (see RunWorker).
+    if (wake) SlotFreed.notify_one();
   }
 
   static constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
@@ -154,10 +159,18 @@ private:
 
   std::uint64_t Weight(std::size_t index) const { return Weigh && Weighed ? ItemBytes[index] : 0; }
 
-  // Whether the next item may start beside those started and not released: alone, it may; ahead
-  // of the taker, only once the items are weighed.
-  bool FitsAhead() const {
-    return Weighed && (BytesStarted == 0 || Weight(Next) <= BytesAhead - std::min(BytesAhead, BytesStarted));
+  // Whether item may start beside those started and not released, which weigh started: alone, it
+  // may; ahead of the taker, only once the items are weighed.
+  bool FitsAhead(std::size_t item, std::uint64_t started) const {
+    return Weighed && (started == 0 || Weight(item) <= BytesAhead - std::min(BytesAhead, started));
+  }
+
+  // Whether half the window at least is free for the items from next on.
+  bool HalfFreeFrom(std::size_t next) const { return Released + Window - next >= Window / 2; }
+
+  // Whether a worker may start item, which comes after the items started, which weigh started.
+  bool WorkerMayStart(std::size_t item, std::uint64_t started) const {
+    return item < Count && item < Released + Window && FitsAhead(item, started);
   }
 
   // Fills ItemBytes, then counts the items started meanwhile. An item that cannot be weighed
@@ -187,10 +200,13 @@ private:
     TScratch scratch;
     std::unique_lock lock(Mutex);
     for (;;) {
-      SlotFreed.wait(lock, [this] { return Stopping || Next >= Count || (Next < Released + Window && FitsAhead()); });
+      SlotFreed.wait(lock, [this] { return Stopping || Next >= Count || WorkerMayStart(Next, BytesStarted); });
       if (Stopping || Next >= Count) return;
+      // A release wakes one worker. While half the window stays free, the one woken wakes
+      // another: the release of a heavy item can make room for several.
+      if (HalfFreeFrom(Next + 1) && WorkerMayStart(Next + 1, BytesStarted + Weight(Next))) SlotFreed.notify_one();
       DoItem(lock, scratch);
-      ItemDone.notify_all();
+      ItemDone.notify_one(); // only the taker waits for it
     }
   }
 

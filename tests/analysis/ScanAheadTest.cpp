@@ -140,6 +140,24 @@ TEST(ScanAhead, AThreadDoneEarlyGoesOnWhileALargeItemIsWorkedOn) {
   EXPECT_EQ(scans.Take(0), 0);
 }
 
+TEST(ScanAhead, WorkersThatAFullWindowSentToSleepAreWokenToGoOn) {
+  // The taker is slow at first, so the workers fill the window and sleep; then it takes the
+  // rest at once, and the workers must be woken to do them: otherwise the taker does them all.
+  constexpr unsigned jobs = 4;
+  constexpr std::size_t window = TScanAhead<std::thread::id, int>::WindowFor(jobs), count = 20 * window;
+  TScanAhead<std::thread::id, int> scans(count, jobs, [](std::size_t, std::thread::id& doneBy, int&) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    doneBy = std::this_thread::get_id();
+  });
+  std::size_t doneByWorkersAfterTheSlowStart = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i < window) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (scans.Take(i) != std::this_thread::get_id() && i >= 2 * window) ++doneByWorkersAfterTheSlowStart;
+    scans.Release(i);
+  }
+  EXPECT_GT(doneByWorkersAfterTheSlowStart, 0u);
+}
+
 TEST(ScanAhead, OneJobWorksOnTheCallingThreadWhenAnItemIsTaken) {
   std::size_t calls = 0;
   std::thread::id worker;
@@ -217,7 +235,9 @@ TEST(ScanAhead, AThreadThatCannotStartLeavesTheWorkToThoseStarted) {
     const std::lock_guard lock(mutex);
     EXPECT_LE(threads.size(), static_cast<std::size_t>(c.failingStart + 1));
     // Beside workers, the calling thread may find every item done when it takes it.
-    if (c.failingStart == 0) EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
+    if (c.failingStart == 0) {
+      EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
+    }
   }
 }
 
