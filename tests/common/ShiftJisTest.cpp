@@ -253,9 +253,10 @@ TEST(ShiftJisTest, FindLastByte) {
       {"first of a short text", ">abc", 0},
       {"last of two", "a>b>c", 3},
       {"at the end of sixteen", std::string(15, 'a') + ">", 15},
-      {"first of seventeen", ">" + std::string(16, 'a'), 0},
-      {"in the first block of a long text", "a>" + std::string(40, 'a'), 1},
-      {"in two blocks, the later one", ">" + std::string(20, 'a') + ">" + std::string(20, 'a'), 21},
+      // append, not "..." + std::string: GCC 12 warns wrongly of an overlapping copy there.
+      {"first of seventeen", std::string(">").append(16, 'a'), 0},
+      {"in the first block of a long text", std::string("a>").append(40, 'a'), 1},
+      {"in two blocks, the later one", std::string(">").append(20, 'a').append(">").append(20, 'a'), 21},
       {"trail and lead bytes are bytes like others", "\x81>\x82" + std::string(30, '\xE0'), 1},
   };
   for (const Case& c : cases) {
