@@ -33,6 +33,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 // Starts a thread that runs body; a seam for tests of a start that fails.
 using TThreadStarter = std::function<std::thread(std::function<void()> body)>;
 
@@ -110,7 +114,8 @@ public:
   // done first would wait for it. Items are taken in order, 0 first, each released before the
   // next is taken.
   TResult& Take(std::size_t index) {
-    std::unique_lock lock(Mutex);
+    std::unique_lock lock(Mutex, std::defer_lock);
+    LockSoon(lock);
     while (DoneIndex[index % Window] != index) {
       if (Next == index || (Next < Count && Next + 1 < Released + Window && FitsAhead(Next, BytesStarted))) {
         DoItem(lock, TakerScratch);
@@ -126,7 +131,8 @@ public:
   void Release(std::size_t index) {
     bool wake;
     {
-      const std::lock_guard lock(Mutex);
+      std::unique_lock lock(Mutex, std::defer_lock);
+      LockSoon(lock);
       DoneIndex[index % Window] = NotDone;
       Released = index + 1;
       BytesStarted -= Weight(index);
@@ -146,6 +152,19 @@ public:
 
 private:
   static constexpr std::size_t NotDone = std::numeric_limits<std::size_t>::max();
+
+  // Locks lock, made with std::defer_lock, trying for a moment before the system is asked to
+  // wait: the lock is held for a few instructions at a time, while a wait and its wake-up are
+  // system calls, dearer than the work on a small item, on a virtual machine above all.
+  static void LockSoon(std::unique_lock<std::mutex>& lock) {
+    for (int tries = 0; tries < 64; ++tries) {
+      if (lock.try_lock()) return;
+#if defined(__x86_64__) || defined(_M_X64)
+      _mm_pause();
+#endif
+    }
+    lock.lock();
+  }
 
   void StopWorkers() {
     {
@@ -221,7 +240,7 @@ private:
     } catch (...) {
       error = std::current_exception();
     }
-    lock.lock();
+    LockSoon(lock);
     Errors[index % Window] = std::move(error);
     DoneIndex[index % Window] = index;
   }
