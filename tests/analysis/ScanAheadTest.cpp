@@ -143,15 +143,16 @@ TEST(ScanAhead, AThreadDoneEarlyGoesOnWhileALargeItemIsWorkedOn) {
 TEST(ScanAhead, WorkersThatAFullWindowSentToSleepAreWokenToGoOn) {
   // The taker is slow at first, so the workers fill the window and sleep; then it takes the
   // rest at once, and the workers must be woken to do them: otherwise the taker does them all.
+  // An item lasts a millisecond, the shortest sleep that Windows does not round down to none.
   constexpr unsigned jobs = 4;
-  constexpr std::size_t window = TScanAhead<std::thread::id, int>::WindowFor(jobs), count = 20 * window;
+  constexpr std::size_t window = TScanAhead<std::thread::id, int>::WindowFor(jobs), count = 8 * window;
   TScanAhead<std::thread::id, int> scans(count, jobs, [](std::size_t, std::thread::id& doneBy, int&) {
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     doneBy = std::this_thread::get_id();
   });
   std::size_t doneByWorkersAfterTheSlowStart = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (i < window) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (i < window) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     if (scans.Take(i) != std::this_thread::get_id() && i >= 2 * window) ++doneByWorkersAfterTheSlowStart;
     scans.Release(i);
   }
