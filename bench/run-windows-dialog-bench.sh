@@ -78,7 +78,8 @@ measure=$(cat <<'EOF'
 set -euo pipefail
 rounds=$1 bench_exe=$2 cli_exe=$3 scratch=$4
 shift 4
-wineserver -p
+# A server already running for the prefix is not on this display: the dialog could not open.
+wineserver -p || { echo "a Wine server already runs for ${WINEPREFIX:-$HOME/.wine}: stop it (wineserver -k) and run again" >&2; exit 1; }
 trap 'wineserver -k' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
