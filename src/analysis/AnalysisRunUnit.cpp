@@ -327,7 +327,8 @@ private:
           met = std::min(met, {i, static_cast<std::size_t>(output - identities.begin())});
           return; // the run is refused
         }
-        if (stamped && matches && !Cache->IsRecent(stamp)) UnchangedPlaces[i] = Cache->Unchanged(name, stamp);
+        if (stamped && matches && !Cache->IsRecent(stamp))
+          UnchangedPlaces[i] = Cache->Unchanged(name, stamp, i > begin ? UnchangedPlaces[i - 1] : 0);
       }
     });
     return met;

@@ -349,8 +349,13 @@ bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex
   return true;
 }
 
-std::uint32_t TCacheIndex::PlaceOf(std::string_view name) const {
+std::uint32_t TCacheIndex::PlaceOf(std::string_view name, std::uint32_t previous) const {
   if (Slots.empty()) return 0;
+  if (previous != 0) {
+    const std::string_view entry = StoredEntryAt(Bytes, previous - 1);
+    const std::size_t next = static_cast<std::size_t>(entry.data() + entry.size() - Bytes.data());
+    if (next < EntriesEnd && EntryName(Bytes, next) == name) return static_cast<std::uint32_t>(next + 1);
+  }
   const std::size_t mask = Slots.size() - 1;
   const std::uint64_t hash = NameHash(name);
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
@@ -389,8 +394,8 @@ TResultCache::TResultCache(const std::string& cacheFolder, const std::string& re
 
 TResultCache::~TResultCache() { Abandon(); }
 
-std::uint32_t TResultCache::Unchanged(std::string_view name, const TFileStamp& stamp) const {
-  const std::uint32_t place = Index.PlaceOf(name);
+std::uint32_t TResultCache::Unchanged(std::string_view name, const TFileStamp& stamp, std::uint32_t previous) const {
+  const std::uint32_t place = Index.PlaceOf(name, previous);
   if (place == 0) return 0;
   TEntryReader in(EntryAt(place));
   in.Text(); // the name, which PlaceOf compared

@@ -78,8 +78,11 @@ struct TCacheIndex {
   std::size_t Count = 0;
   std::size_t EntriesStart = 0, EntriesEnd = 0; // the stored entries, with their lengths
 
-  // The place of name's entry as a slot holds it, or 0.
-  std::uint32_t PlaceOf(std::string_view name) const;
+  // The place of name's entry as a slot holds it, or 0. A run asks in the order the entries were
+  // stored, so the entry after previous, a place this gave for the name before, is looked at
+  // first: it lies next in memory, where the table's slot and the entry it leads to are each a
+  // miss of the cache.
+  std::uint32_t PlaceOf(std::string_view name, std::uint32_t previous = 0) const;
   // The stored bytes of name's entry, or empty.
   std::string_view Find(std::string_view name) const;
 };
@@ -126,8 +129,9 @@ public:
 
   bool HasEntries() const { return Index.Count != 0; }
   // Where the stored entry of the result file name lies, when it was stored with stamp; 0
-  // otherwise. Four bytes, for a run that keeps one for each of 100,000 files.
-  std::uint32_t Unchanged(std::string_view name, const TFileStamp& stamp) const;
+  // otherwise. Four bytes, for a run that keeps one for each of 100,000 files. previous: what
+  // this gave for the file before in run order, if anything (see TCacheIndex::PlaceOf).
+  std::uint32_t Unchanged(std::string_view name, const TFileStamp& stamp, std::uint32_t previous = 0) const;
   // The stored entry at a place Unchanged gave, for DecodeCachedFile and Keep.
   std::string_view EntryAt(std::uint32_t place) const;
 

@@ -413,6 +413,41 @@ TEST(ResultCacheFormat, OnlyAWholeCacheOfTheFolderIsRead) {
   }
 }
 
+// A look-up that starts from the entry before finds what one from nothing finds: the entry that
+// follows when it is the name's, else the one the table gives, and nothing past the last.
+TEST(ResultCacheFormat, ALookUpFromThePreviousEntryFindsWhatTheTableFinds) {
+  const std::string header = CacheHeader("/results", {1, 2});
+  std::string body = header;
+  for (const char* name : {"rep_1.html", "rep_2.html", "rep_3.html"}) {
+    const std::string entry = EncodeCachedFile(name, {}, {}, {});
+    body += static_cast<char>(entry.size()) + entry;
+  }
+  body += '\0';
+  TCacheChecksum checksum;
+  checksum.Add(body);
+  for (std::uint64_t value = checksum.Value(), i = 0; i < 8; ++i, value >>= 8) body += static_cast<char>(value & 0xFF);
+  TCacheIndex index;
+  ASSERT_TRUE(ParseCacheFile(body, header, index));
+  const std::uint32_t first = index.PlaceOf("rep_1.html"), second = index.PlaceOf("rep_2.html"),
+                      third = index.PlaceOf("rep_3.html");
+  ASSERT_TRUE(first != 0 && second != 0 && third != 0);
+  const struct {
+    const char* Name;
+    std::uint32_t Previous, Expected;
+  } cases[] = {
+      {"rep_2.html", first, second}, // the next entry
+      {"rep_3.html", second, third},
+      {"rep_3.html", first, third},  // one entry further: the table
+      {"rep_1.html", third, first},  // the last entry has no next one
+      {"rep_4.html", third, 0},
+      {"rep_4.html", second, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " after " + std::to_string(c.Previous));
+    EXPECT_EQ(index.PlaceOf(c.Name, c.Previous), c.Expected);
+  }
+}
+
 TEST(ResultCacheFormat, TheChecksumOfPiecesIsTheChecksumOfTheWhole) {
   const std::string bytes = "0123456789abcdefghijklmnopqrstuvwxyz";
   TCacheChecksum whole;
