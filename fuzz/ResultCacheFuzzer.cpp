@@ -1,7 +1,7 @@
 // The cache reader: whatever a cache file holds, reading it never fails or reads out of bounds,
-// it finds each entry by its file's name, and an entry that decodes writes back to bytes that
-// decode to the same entry. The first byte picks the input's part: the whole file, its entries
-// under a valid header and checksum, or one entry.
+// it finds each entry by its file's name, from any other entry as well as from none, and an
+// entry that decodes writes back to bytes that decode to the same entry. The first byte picks
+// the input's part: the whole file, its entries under a valid header and checksum, or one entry.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,13 +41,19 @@ void CheckCache(std::string_view bytes) {
   TCacheIndex index;
   if (!ParseCacheFile(bytes, Header, index)) return;
   std::size_t found = 0;
+  std::uint32_t previous = 0; // another entry's place, to look up from
   for (const TCacheIndex::TSlot& slot : index.Slots) {
     if (slot.Place == 0) continue;
     ++found;
     const std::string_view entry = StoredEntry(bytes, slot.Place - 1);
     TCachedFile file;
-    if (DecodeCachedFile(entry, file)) Check(index.Find(file.Name) == entry, "an entry is not found by its name");
+    if (DecodeCachedFile(entry, file)) {
+      Check(index.Find(file.Name) == entry, "an entry is not found by its name");
+      for (const std::string& name : {file.Name, file.Name + "x"})
+        Check(index.PlaceOf(name, previous) == index.PlaceOf(name), "a look-up from another entry finds another");
+    }
     CheckEntry(entry);
+    previous = slot.Place;
   }
   Check(found == index.Count, "the index lost an entry");
 }
