@@ -1,10 +1,12 @@
 // The whole run with the real dialog as its progress, against the same run with a progress
 // that does nothing, on a dense corpus, on a sparse one, whose files pass at once between few
 // events, and on a player's folder of 100,000 files (the `many` shape, made beforehand by
-// brelm-corpus; its folder in BRELM_BENCH_MANY_DIR, else the row is skipped): the dialog's status
-// texts, repaints and event handling may cost at most a fifth more. The rounds alternate, and
+// brelm-corpus; its folder in BRELM_BENCH_MANY_DIR, else the rows are skipped), read whole and
+// re-run from the cache: the dialog's status texts, repaints and event handling may cost at most
+// a fifth more. The rounds alternate, and
 // each figure is the median of its rounds. The dialog beeps through the real desktop services,
 // as the program does. Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStatusBar>
@@ -71,13 +73,17 @@ private slots:
 
 void DialogBench::runThroughDialog_data() {
   QTest::addColumn<int>("shape");
-  QTest::newRow("dense") << static_cast<int>(TCorpusShape::Dense);
-  QTest::newRow("sparse") << static_cast<int>(TCorpusShape::Sparse);
-  QTest::newRow("many") << static_cast<int>(TCorpusShape::Many);
+  QTest::addColumn<bool>("fromCache");
+  QTest::newRow("dense") << static_cast<int>(TCorpusShape::Dense) << false;
+  QTest::newRow("sparse") << static_cast<int>(TCorpusShape::Sparse) << false;
+  QTest::newRow("many") << static_cast<int>(TCorpusShape::Many) << false;
+  // A player's re-run after an update: the run is short, so what the dialog adds for each file weighs more.
+  QTest::newRow("many, from the cache") << static_cast<int>(TCorpusShape::Many) << true;
 }
 
 void DialogBench::runThroughDialog() {
   QFETCH(int, shape);
+  QFETCH(bool, fromCache);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const std::string root = dir.path().toStdString();
@@ -120,6 +126,14 @@ void DialogBench::runThroughDialog() {
   options.OutDate = true;
   options.ColumnOrder = ColumnNames();
   TNoProgress noProgress;
+  std::size_t filesFromCache = 0;
+  if (fromCache) {
+    options.CacheFolder = root + "/cache";
+    QVERIFY(QDir().mkpath(QString::fromStdString(options.CacheFolder)));
+    options.FilesFromCache = &filesFromCache;
+    options.OutputFile = root + "/first.csv";
+    RunAnalysis(options, noProgress); // fills the cache
+  }
   QList<double> quiet, dialog;
   QList<int> paintsPerRun;
   std::size_t files = 0;
@@ -136,6 +150,7 @@ void DialogBench::runThroughDialog() {
     RunAnalysis(options, form.RunProgress());
     form.RunProgress().EndRun(); // the last text shown, as the dialog ends its run
     dialog << Seconds(timer);
+    if (fromCache) QCOMPARE(filesFromCache, files);
     paintsPerRun << paints.Paints;
     form.RunProgress().EnableControls(true);
   }

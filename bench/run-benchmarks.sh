@@ -338,9 +338,10 @@ echo "  with --summary --report: $stats_once_rss kB on $tenth_events events, $st
 # The run through the real dialog needs a build with the dialog (the release preset has it).
 if grep -q '^BRELM_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake --build "$build" --target brelm-dialog-bench >/dev/null
-  echo "the run through the dialog (dense: 100,000 events; sparse: 600 files; many: the many corpus; medians of 5):"
+  echo "the run through the dialog (dense: 100,000 events; sparse: 600 files; many: the many corpus, read whole"
+  echo "and re-run from a cache of its own; medians of 5):"
   BRELM_BENCH_MANY_DIR="$many" QT_QPA_PLATFORM=offscreen "$build/bench/brelm-dialog-bench" 2>&1 |
-    sed -n 's/^QINFO *: [^)]*) /  /p'
+    sed -n 's/^QINFO *: [^(]*(\([^)]*\)) /  \1: /p'
 else
   echo "the run through the dialog: skipped, $build has no dialog (configure it with BRELM_BUILD_GUI=ON)"
 fi
