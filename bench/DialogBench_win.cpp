@@ -2,10 +2,12 @@
 // does nothing, in one process, on a folder of result files made beforehand (brelm-corpus): the
 // dialog's status texts, repaints and message handling may cost at most a fifth more. The
 // rounds alternate, and each figure is the median of its rounds. The dialog's output is kept
-// as OUT_DIR\dialog.csv, so that a script can compare it with the command line's. Run under
-// Wine with a display:
+// as OUT_DIR\dialog.csv, so that a script can compare it with the command line's. With
+// --from-cache, every run is a re-run that takes the files from the program's own cache, as the
+// dialog does, filled by a run beforehand; its share is then only shown. Run under Wine with a
+// display:
 //
-//   brelm-windows-dialog-bench.exe RESULT_DIR OUT_DIR [ROUNDS]
+//   brelm-windows-dialog-bench.exe [--from-cache] RESULT_DIR OUT_DIR [ROUNDS]
 #include <windows.h>
 
 #include <commctrl.h>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AnalysisRunUnit.h"
@@ -25,6 +28,7 @@
 #include "MainUnit_win.h"
 #include "Morvik_Function_Unit.h"
 #include "NoProgress.h"
+#include "Paths.h"
 #include "WideText_win.h"
 #include "WindowsDesktopServices_win.h"
 
@@ -60,8 +64,13 @@ double Seconds(const std::function<void()>& run) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  const bool fromCache = argc > 1 && std::wstring_view(argv[1]) == L"--from-cache";
+  if (fromCache) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3 || argc > 4) {
-    std::fputs("usage: brelm-windows-dialog-bench RESULT_DIR OUT_DIR [ROUNDS]\n", stderr);
+    std::fputs("usage: brelm-windows-dialog-bench [--from-cache] RESULT_DIR OUT_DIR [ROUNDS]\n", stderr);
     return 2;
   }
   const std::string outDir = WideToNative(argv[2]);
@@ -83,18 +92,36 @@ int wmain(int argc, wchar_t** argv) {
   options.ColumnOrder = ColumnNames();
   const std::string quietFile = outDir + "\\quiet.csv", dialogFile = outDir + "\\dialog.csv";
   TNoProgress noProgress;
+  std::size_t files = 0, filesFromCache = 0;
+  if (fromCache) {
+    options.CacheFolder = UserCacheFolder();
+    options.FilesFromCache = &filesFromCache;
+  }
+  // Each run of the rounds took every file from the cache, or there is none.
+  const auto tookAllFromCache = [&] { return !fromCache || filesFromCache == files; };
   std::vector<double> quiet, dialog;
   try {
+    if (fromCache) {
+      options.OutputFile = quietFile;
+      RunAnalysis(options, noProgress); // fills the cache
+    }
     for (int round = 0; round < rounds; ++round) {
       options.OutputFile = quietFile;
-      quiet.push_back(Seconds([&] { RunAnalysis(options, noProgress); }));
+      quiet.push_back(Seconds([&] { files = RunAnalysis(options, noProgress); }));
+      bool cached = tookAllFromCache();
       options.OutputFile = dialogFile;
       // Up to the last text shown, as the dialog ends its run.
       dialog.push_back(Seconds([&] {
         RunAnalysis(options, form.RunProgress());
         form.RunProgress().EndRun();
       }));
+      cached = cached && tookAllFromCache();
       form.RunProgress().EnableControls(true);
+      if (!cached) {
+        std::fprintf(stderr, "a re-run read %zu of %zu files again instead of taking them from the cache\n",
+                     files - filesFromCache, files);
+        return 1;
+      }
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "the run failed: %s\n", error.what());
@@ -118,6 +145,13 @@ int wmain(int argc, wchar_t** argv) {
               rounds);
   std::printf("progress that does nothing: %.3f s\n", Median(quiet));
   std::printf("the Windows dialog:         %.3f s\n", Median(dialog));
+  // A re-run of a small folder takes a few tens of milliseconds, beside which the few that Wine
+  // takes to disable the controls and paint them once make no share worth a target: its target
+  // is the command line's time (see run-windows-dialog-bench.sh).
+  if (fromCache) {
+    std::printf("dialog / nothing: %.2f\n", ratio);
+    return 0;
+  }
   std::printf("dialog / nothing: %.2f   target <= %.1f: %s\n", ratio, AllowedRatio,
               ratio <= AllowedRatio ? "PASS" : "FAIL");
   return ratio <= AllowedRatio ? 0 : 1;

@@ -3,8 +3,10 @@
 # with a silent progress in the same process (brelm-windows-dialog-bench) and against
 # brelm-unlock-cli.exe --quiet on the same folder, Wine's start-up included, on two corpora of the
 # `many` shape: 3,000 files and 100,000 files of 20 to 40 kB. It checks that the dialog's output is
-# byte for byte the command line's. Each figure is the median of its rounds; the page cache is
-# warmed before each corpus. The target: the dialog's run at most 1.2 times the command line's.
+# byte for byte the command line's. Both are timed twice: reading every file (--no-cache), and
+# re-running from the program's cache, which the runs keep in the prefix's user cache folder as
+# the program does. Each figure is the median of its rounds; the page cache is warmed before each
+# corpus. The target: the dialog's run at most 1.2 times the command line's.
 #
 #   bench/run-windows-dialog-bench.sh [--rounds N] [--corpus-root DIR] [--build-dir DIR]
 #                                     [--linux-build-dir DIR]
@@ -49,8 +51,6 @@ fi
 cmake --build "$linux_build" --target brelm-corpus
 bench_exe="$build/bench/brelm-windows-dialog-bench.exe"
 cli_exe="$build/src/cli/brelm-unlock-cli.exe"
-# Every run reads every file (--no-cache): re-runs from the cache have their own benchmark,
-# run-cache-benchmarks.sh.
 
 # generate DIR ARGS...: a corpus of the many shape, unless DIR already holds a complete one.
 mkdir -p "$corpus_root"
@@ -86,16 +86,18 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
-status=0
-for dir in "$@"; do
-  find "$dir" -name 'rep_*' -print0 | xargs -0 cat >/dev/null
-  echo "$(basename "$dir"): $(cat "$dir/corpus.info")"
-  wine "$bench_exe" "$(winepath -w "$dir")" "$(winepath -w "$scratch")" "$rounds" >"$scratch/bench.out" || status=1
-  sed 's/^/  /' "$scratch/bench.out"
+# compare DIR BENCH_FLAGS CLI_FLAGS: the dialog's run against the command line's on DIR.
+compare() {
+  local dir=$1 bench_flags=$2 cli_flags=$3 dialog cli same ratio verdict i start
+  # shellcheck disable=SC2086 # the flags are words
+  wine "$bench_exe" $bench_flags "$(winepath -w "$dir")" "$(winepath -w "$scratch")" "$rounds" >"$scratch/bench.out" ||
+    status=1
+  sed 's/^/    /' "$scratch/bench.out"
   dialog=$(sed -n 's/^the Windows dialog: *\([0-9.]*\) s.*/\1/p' "$scratch/bench.out")
   for ((i = 0; i < rounds; i++)); do
     start=${EPOCHREALTIME/,/.}
-    wine "$cli_exe" --no-cache --quiet --date "$(winepath -w "$dir")" "$(winepath -w "$scratch/cli.csv")"
+    # shellcheck disable=SC2086
+    wine "$cli_exe" $cli_flags --quiet --date "$(winepath -w "$dir")" "$(winepath -w "$scratch/cli.csv")"
     awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f\n", b - a }'
   done >"$scratch/cli.times"
   cli=$(median <"$scratch/cli.times")
@@ -103,8 +105,19 @@ for dir in "$@"; do
   ratio=$(calc "%.2f" "$dialog / $cli")
   verdict=$(awk -v r="$ratio" 'BEGIN { print r <= 1.2 ? "PASS" : "FAIL" }')
   [ "$verdict" = PASS ] || status=1
-  printf '  brelm-unlock-cli.exe --quiet:  %.3f s (Wine start-up included)\n' "$cli"
-  printf '  dialog / CLI: %s   target <= 1.2: %s; output %s\n' "$ratio" "$verdict" "$same"
+  printf '    brelm-unlock-cli.exe --quiet%s:  %.3f s (Wine start-up included)\n' "${cli_flags:+ $cli_flags}" "$cli"
+  printf '    dialog / CLI: %s   target <= 1.2: %s; output %s\n' "$ratio" "$verdict" "$same"
+}
+
+status=0
+for dir in "$@"; do
+  find "$dir" -name 'rep_*' -print0 | xargs -0 cat >/dev/null
+  echo "$(basename "$dir"): $(cat "$dir/corpus.info")"
+  echo "  every file read:"
+  compare "$dir" "" --no-cache
+  # The re-runs share the program's cache in the prefix, as the dialog and the command line do.
+  echo "  re-run from the cache:"
+  compare "$dir" --from-cache ""
 done
 exit $status
 EOF
