@@ -221,21 +221,10 @@ private:
       throw EInOutError(EInOutError::TOperation::Open, Options.ResultDir, error);
     std::erase_if(listed, [](const std::string& name) { return !IsResultFileName(name); });
 
-    // Names of one folder differ, so the order is whole. Most are told apart by their keys,
-    // which lie side by side in memory, unlike the names.
-    std::vector<std::pair<TFileNameKey, std::size_t>> order;
-    order.reserve(listed.size());
-    for (std::size_t i = 0; i < listed.size(); ++i) order.emplace_back(FileNameKey(listed[i]), i);
-    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-      if (a.first != b.first) return a.first < b.first;
-      const int compared = CompareFileNames(listed[a.second], listed[b.second]);
-      return compared != 0 ? compared < 0 : listed[a.second] < listed[b.second];
-    });
     std::vector<bool> taken(listed.size(), false);
     ResultFiles.reserve(listed.size());
     std::size_t equalFrom = 0; // the first of the names taken that compare equal to the last one
-    for (const auto& sorted : order) {
-      const std::size_t i = sorted.second;
+    for (const std::size_t i : FileNameOrder(listed)) {
       if (ResultFiles.empty() || CompareFileNames(ResultFiles.back(), listed[i]) != 0) {
         equalFrom = ResultFiles.size();
       } else if (std::any_of(ResultFiles.begin() + static_cast<std::ptrdiff_t>(equalFrom), ResultFiles.end(),

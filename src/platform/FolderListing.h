@@ -2,8 +2,7 @@
 // names ordered as the system's file dialogs order them. Paths are native (UTF-8 on Windows).
 #pragma once
 
-#include <compare>
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +19,10 @@ bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystem
 // below 0, 0 or above 0.
 int CompareFileNames(std::string_view a, std::string_view b);
 
-// The first bytes of a name as CompareFileNames orders them, for sorting many names: names
-// whose keys differ are in the order of their keys, and names with equal keys are left to
-// CompareFileNames. On Windows, whose order is the locale's, every name has the same key.
-struct TFileNameKey {
-  std::uint64_t First = 0, Second = 0;
-  auto operator<=>(const TFileNameKey&) const = default;
-};
-TFileNameKey FileNameKey(std::string_view name);
+// The places of names in the order of CompareFileNames; names that compare equal stand in the
+// order of their bytes. Each name is made ready for the comparison once, not at each of the
+// many comparisons a sort of 100,000 names makes.
+std::vector<std::size_t> FileNameOrder(const std::vector<std::string>& names);
 
 // Whether two names in one folder name the same entry: the same bytes on Linux, the same but
 // for letter case on Windows.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystemError& error) {
   names.clear();
@@ -32,6 +34,20 @@ namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
+// The first sixteen bytes of a name as CompareFileNames orders them, the first highest: names
+// whose keys differ are in the order of their keys. A short name ends in zeros, which no name
+// holds.
+using TFileNameKey = std::pair<std::uint64_t, std::uint64_t>;
+
+TFileNameKey FileNameKey(std::string_view name) {
+  std::uint64_t words[2] = {};
+  for (std::size_t i = 0; i < 16; ++i) {
+    const auto byte = i < name.size() ? static_cast<unsigned char>(LowerAscii(name[i])) : 0u;
+    words[i / 8] = (words[i / 8] << 8) | byte;
+  }
+  return {words[0], words[1]};
+}
+
 } // namespace
 
 int CompareFileNames(std::string_view a, std::string_view b) {
@@ -44,14 +60,20 @@ int CompareFileNames(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-TFileNameKey FileNameKey(std::string_view name) {
-  // Sixteen bytes, the first highest; a short name ends in zeros, which no name holds.
-  std::uint64_t words[2] = {};
-  for (std::size_t i = 0; i < 16; ++i) {
-    const auto byte = i < name.size() ? static_cast<unsigned char>(LowerAscii(name[i])) : 0u;
-    words[i / 8] = (words[i / 8] << 8) | byte;
-  }
-  return {words[0], words[1]};
+std::vector<std::size_t> FileNameOrder(const std::vector<std::string>& names) {
+  // Most names are told apart by their keys, which lie side by side in memory, unlike the names.
+  std::vector<std::pair<TFileNameKey, std::size_t>> keyed;
+  keyed.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) keyed.emplace_back(FileNameKey(names[i]), i);
+  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const int compared = CompareFileNames(names[a.second], names[b.second]);
+    return compared != 0 ? compared < 0 : names[a.second] < names[b.second];
+  });
+  std::vector<std::size_t> order;
+  order.reserve(keyed.size());
+  for (const auto& entry : keyed) order.push_back(entry.second);
+  return order;
 }
 
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }

@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include "FolderListing.h"
+
+#include <algorithm>
+#include <numeric>
+
 #include "WideText_win.h"
 
 bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystemError& error) {
@@ -29,14 +33,38 @@ bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystem
   return error == ERROR_NO_MORE_FILES;
 }
 
-int CompareFileNames(std::string_view a, std::string_view b) {
-  const std::wstring x = NativeToWide(a), y = NativeToWide(b);
+namespace {
+
+int CompareWideNames(std::wstring_view x, std::wstring_view y) {
   const int order = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, x.data(), static_cast<int>(x.size()),
                                    y.data(), static_cast<int>(y.size()));
   return order - CSTR_EQUAL;
 }
 
-TFileNameKey FileNameKey(std::string_view) { return {}; }
+} // namespace
+
+int CompareFileNames(std::string_view a, std::string_view b) { return CompareWideNames(NativeToWide(a), NativeToWide(b)); }
+
+std::vector<std::size_t> FileNameOrder(const std::vector<std::string>& names) {
+  // The names as the comparison takes them, one after another in one piece: two conversions
+  // for every comparison cost more than the comparison.
+  std::wstring wide;
+  std::vector<std::size_t> starts;
+  starts.reserve(names.size() + 1);
+  for (const std::string& name : names) {
+    starts.push_back(wide.size());
+    wide += NativeToWide(name);
+  }
+  starts.push_back(wide.size());
+  const auto wideName = [&](std::size_t i) { return std::wstring_view(wide).substr(starts[i], starts[i + 1] - starts[i]); };
+  std::vector<std::size_t> order(names.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int compared = CompareWideNames(wideName(a), wideName(b));
+    return compared != 0 ? compared < 0 : names[a] < names[b];
+  });
+  return order;
+}
 
 bool SameFileName(std::string_view a, std::string_view b) {
   const std::wstring x = NativeToWide(a), y = NativeToWide(b);

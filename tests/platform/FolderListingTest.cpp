@@ -44,7 +44,7 @@ TEST(FolderListingTest, RootLength) {
 
 #ifndef _WIN32
 // Linux orders names by their bytes with ASCII letters in small case; no other byte is folded,
-// wherever in the name it stands, and the sort keys of names agree.
+// wherever in the name it stands, and a sort of names agrees.
 TEST(FolderListingTest, NamesCompareByBytesWithAsciiCaseIgnored) {
   struct TCase {
     std::string_view A, B;
@@ -73,17 +73,21 @@ TEST(FolderListingTest, NamesCompareByBytesWithAsciiCaseIgnored) {
     const auto sign = [](int order) { return (order > 0) - (order < 0); };
     EXPECT_EQ(sign(CompareFileNames(c.A, c.B)), c.Sign);
     EXPECT_EQ(sign(CompareFileNames(c.B, c.A)), -c.Sign);
-    // Keys that differ give the names' order; equal ones leave it to the comparison.
-    const TFileNameKey a = FileNameKey(c.A), b = FileNameKey(c.B);
-    if (a != b) {
-      EXPECT_EQ(a < b ? -1 : 1, c.Sign);
-    }
-    if (c.Sign == 0) {
-      EXPECT_EQ(a, b);
-    }
+    // Names that compare equal are sorted by their bytes.
+    const bool aFirst = c.Sign < 0 || (c.Sign == 0 && c.A <= c.B);
+    const std::vector<std::size_t> aThenB = aFirst ? std::vector<std::size_t>{0, 1} : std::vector<std::size_t>{1, 0};
+    EXPECT_EQ(FileNameOrder({std::string(c.A), std::string(c.B)}), aThenB);
   }
 }
 #endif
+
+// Names sorted as the system's file dialogs show them; those equal but for letter case stand in
+// the order of their bytes.
+TEST(FolderListingTest, FileNameOrder) {
+  const std::vector<std::string> names = {"rep_2.html", "rep_1.html", "REP_1.html", "rep_10.html", "Rep_3.htm"};
+  EXPECT_EQ(FileNameOrder(names), (std::vector<std::size_t>{2, 1, 3, 0, 4}));
+  EXPECT_TRUE(FileNameOrder({}).empty());
+}
 
 TEST(FolderListingTest, FullFolderPath) {
 #ifdef _WIN32
