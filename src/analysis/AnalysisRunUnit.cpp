@@ -217,7 +217,7 @@ private:
     // largest memory.
     std::vector<std::string> listed;
     TSystemError error = 0;
-    if (!ListFolder(Options.ResultDir, listed, error))
+    if (!Folder.List(listed, error))
       throw EInOutError(EInOutError::TOperation::Open, Options.ResultDir, error);
     std::erase_if(listed, [](const std::string& name) { return !IsResultFileName(name); });
 

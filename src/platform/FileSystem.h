@@ -168,17 +168,24 @@ public:
   // be had, or with error 0 when name is something other than a regular file, whose identity
   // alone stamp then holds.
   bool StampFile(const std::string& name, TFileStamp& stamp, TSystemError& error) const;
+  // The names of the folder's entries, as ListFolder (FolderListing.h) gives them. On Windows the
+  // same pass reads the stamps of its files, which StampFile then gives without another one.
+  bool List(std::vector<std::string>& names, TSystemError& error) const;
 
 private:
   friend class TFile;
-  // Windows: reads the stamps of the folder's regular files in one pass (by name, sorted), and
-  // finds the one of name among them.
-  void ListStamps() const;
+  // Windows: reads the names of the folder's entries (into names, if any) and the stamps of its
+  // regular files (into stamps, sorted by name) in one pass; false, with error, when the folder
+  // cannot be opened or read.
+  bool ReadEntries(std::vector<std::string>* names, std::vector<std::pair<std::string, TFileStamp>>& stamps,
+                   TSystemError& error) const;
+  // Windows: the stamp of name among those listed, the folder listed first if it was not.
   const TFileStamp* ListedStamp(const std::string& name) const;
 
   std::string FolderPath;
   std::intptr_t Handle = -1; // Linux: the folder's descriptor, or -1
-  // Windows: read at the first StampFile, since opening each file to ask costs far more.
+  // Windows: read by List or at the first StampFile, since opening each file to ask costs far
+  // more.
   mutable std::once_flag StampsListed;
   mutable std::vector<std::pair<std::string, TFileStamp>> ListedStamps;
 };

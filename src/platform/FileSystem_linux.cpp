@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FolderListing.h"
 #include "Paths.h"
 #include "TemporaryFiles.h"
 
@@ -408,6 +409,10 @@ std::uint64_t TFolder::FileSizeOrZero(const std::string& name) const {
   const TFolderEntry entry(Handle, FolderPath, name);
   struct stat info {};
   return ::fstatat(entry.Folder, entry.Path, &info, 0) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+bool TFolder::List(std::vector<std::string>& names, TSystemError& error) const {
+  return ListFolder(FolderPath, names, error);
 }
 
 bool TFolder::StampFile(const std::string& name, TFileStamp& stamp, TSystemError& error) const {

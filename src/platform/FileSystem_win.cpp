@@ -6,6 +6,7 @@
 
 #include "FileReplacement_win.h"
 #include "FileSystem.h"
+#include "FolderListing.h"
 #include "Paths.h"
 #include "TemporaryFiles.h"
 #include "WideText_win.h"
@@ -283,39 +284,65 @@ std::int64_t UnixNanoseconds(std::int64_t ticks) { return (ticks - 116'444'736'0
 
 } // namespace
 
-void TFolder::ListStamps() const {
+bool TFolder::ReadEntries(std::vector<std::string>* names, std::vector<std::pair<std::string, TFileStamp>>& stamps,
+                          TSystemError& error) const {
   const HANDLE folder = CreateFileW(WidePath(FolderPath).c_str(), FILE_LIST_DIRECTORY,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return;
+  if (folder == INVALID_HANDLE_VALUE) {
+    error = LastSystemError();
+    return false;
+  }
   BY_HANDLE_FILE_INFORMATION information;
-  if (GetFileInformationByHandle(folder, &information)) {
-    std::vector<std::uint64_t> buffer(8192); // 64 kB, aligned as the entries need
-    for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-         GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * 8));
-         kind = FileIdBothDirectoryInfo) {
-      for (const char* at = reinterpret_cast<const char*>(buffer.data());;) {
-        const auto& entry = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-        // A link is followed by StampFile's own look-up.
-        constexpr DWORD NoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((entry.FileAttributes & NoFile) == 0)
-          ListedStamps.emplace_back(
-              WideToNative(std::wstring_view(entry.FileName, entry.FileNameLength / sizeof(wchar_t))),
-              TFileStamp{static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
-                         UnixNanoseconds(entry.LastWriteTime.QuadPart), UnixNanoseconds(entry.ChangeTime.QuadPart),
-                         {information.dwVolumeSerialNumber, static_cast<std::uint64_t>(entry.FileId.QuadPart)}});
-        if (entry.NextEntryOffset == 0) break;
-        at += entry.NextEntryOffset;
-      }
+  bool read = GetFileInformationByHandle(folder, &information);
+  std::vector<std::uint64_t> buffer(8192); // 64 kB, aligned as the entries need
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo; read; kind = FileIdBothDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * 8))) {
+      // The end; at once, an empty drive, which has not even "." to list.
+      const DWORD last = GetLastError();
+      read = last == ERROR_NO_MORE_FILES || (kind == FileIdBothDirectoryRestartInfo && last == ERROR_FILE_NOT_FOUND);
+      break;
+    }
+    for (const char* at = reinterpret_cast<const char*>(buffer.data());;) {
+      const auto& entry = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      const std::wstring_view wide(entry.FileName, entry.FileNameLength / sizeof(wchar_t));
+      std::string name = WideToNative(wide);
+      // A link is followed by StampFile's own look-up.
+      constexpr DWORD NoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+      if ((entry.FileAttributes & NoFile) == 0)
+        stamps.emplace_back(name, TFileStamp{static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
+                                             UnixNanoseconds(entry.LastWriteTime.QuadPart),
+                                             UnixNanoseconds(entry.ChangeTime.QuadPart),
+                                             {information.dwVolumeSerialNumber,
+                                              static_cast<std::uint64_t>(entry.FileId.QuadPart)}});
+      if (names != nullptr && wide != L"." && wide != L"..") names->push_back(std::move(name));
+      if (entry.NextEntryOffset == 0) break;
+      at += entry.NextEntryOffset;
     }
   }
+  if (!read) error = LastSystemError();
   CloseHandle(folder);
-  std::sort(ListedStamps.begin(), ListedStamps.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(stamps.begin(), stamps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return read;
+}
+
+bool TFolder::List(std::vector<std::string>& names, TSystemError& error) const {
+  names.clear();
+  std::vector<std::pair<std::string, TFileStamp>> stamps;
+  TSystemError readError = 0;
+  if (ReadEntries(&names, stamps, readError)) {
+    std::call_once(StampsListed, [&] { ListedStamps = std::move(stamps); });
+    return true;
+  }
+  // A folder that cannot be opened so (or is not there) is listed as it always was.
+  return ListFolder(FolderPath, names, error);
 }
 
 const TFileStamp* TFolder::ListedStamp(const std::string& name) const {
-  std::call_once(StampsListed, [this] { ListStamps(); });
+  std::call_once(StampsListed, [this] {
+    TSystemError error = 0;
+    if (!ReadEntries(nullptr, ListedStamps, error)) ListedStamps.clear(); // each file is then asked
+  });
   const auto listed = std::lower_bound(ListedStamps.begin(), ListedStamps.end(), name,
                                        [](const auto& entry, const std::string& key) { return entry.first < key; });
   return listed != ListedStamps.end() && listed->first == name ? &listed->second : nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../analysis/ResultFileFixtures.h"
+#include "FolderListing.h"
 #include "Paths.h"
 
 namespace {
@@ -78,6 +80,53 @@ TEST(FileSystemTest, AFolderReachesItsEntriesAsTheirPathsDo) {
   }
   const TFolder folder(dir.Native());
   EXPECT_EQ(folder.FileSizeOrZero("rep_1.html"), 5u);
+}
+
+// A folder lists its entries as ListFolder does; the stamps its listing may have read on the way
+// are each file's, and a file made since is stamped all the same.
+TEST(FileSystemTest, AFolderListsItsEntriesAsListFolderDoes) {
+  fx::TTempDir dir;
+  fx::WriteBytes(dir / "rep_1.html", "12345");
+  fx::WriteBytes(dir / "rep_0.html", "");
+  std::filesystem::create_directory(dir.Path() / "rep_2.html");
+  const std::string empty = dir / "empty";
+  std::filesystem::create_directory(fx::PathOf(empty));
+  const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  for (const std::string& folderPath : {dir.Native(), dir.Native() + separator, empty, dir / "gone"}) {
+    SCOPED_TRACE(folderPath);
+    const TFolder folder(folderPath);
+    std::vector<std::string> listed, expected;
+    TSystemError listedError = 0, expectedError = 0;
+    const bool read = folder.List(listed, listedError);
+    ASSERT_EQ(read, ListFolder(folderPath, expected, expectedError));
+    if (!read) {
+      EXPECT_EQ(listedError, expectedError);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    if (!std::filesystem::exists(fx::PathOf(folderPath))) continue;
+
+    fx::WriteBytes(JoinPath(folderPath, "rep_9.html"), "made after the listing");
+    for (const std::string name : {"rep_0.html", "rep_1.html", "rep_2.html", "rep_9.html", "rep_3.html"}) {
+      SCOPED_TRACE(name);
+      const std::string path = JoinPath(folderPath, name);
+      TFileStamp stamp;
+      TFileIdentity identity;
+      TSystemError error = 0, pathError = 0;
+      const bool identified = IdentifyFile(path, identity, pathError);
+      EXPECT_EQ(folder.StampFile(name, stamp, error), identified && name != "rep_2.html");
+      if (identified) {
+        EXPECT_EQ(stamp.Identity, identity);
+        if (name != "rep_2.html") {
+          EXPECT_EQ(stamp.Size, FileSizeOrZero(path));
+        }
+      } else {
+        EXPECT_EQ(error, pathError);
+      }
+    }
+    std::filesystem::remove(fx::PathOf(JoinPath(folderPath, "rep_9.html")));
+  }
 }
 
 TEST(FileSystemTest, AStampTellsAFileWrittenAgainOrReplacedFromTheSameFile) {
