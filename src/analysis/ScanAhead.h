@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -32,6 +31,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "Locks.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -114,7 +115,7 @@ public:
   // done first would wait for it. Items are taken in order, 0 first, each released before the
   // next is taken.
   TResult& Take(std::size_t index) {
-    std::unique_lock lock(Mutex, std::defer_lock);
+    std::unique_lock<TMutex> lock(Mutex, std::defer_lock);
     LockSoon(lock);
     while (DoneIndex[index % Window] != index) {
       if (Next == index || (Next < Count && Next + 1 < Released + Window && FitsAhead(Next, BytesStarted))) {
@@ -131,7 +132,7 @@ public:
   void Release(std::size_t index) {
     bool wake;
     {
-      std::unique_lock lock(Mutex, std::defer_lock);
+      std::unique_lock<TMutex> lock(Mutex, std::defer_lock);
       LockSoon(lock);
       DoneIndex[index % Window] = NotDone;
       Released = index + 1;
@@ -156,7 +157,7 @@ private:
   // Locks lock, made with std::defer_lock, trying for a moment before the system is asked to
   // wait: the lock is held for a few instructions at a time, while a wait and its wake-up are
   // system calls, dearer than the work on a small item, on a virtual machine above all.
-  static void LockSoon(std::unique_lock<std::mutex>& lock) {
+  static void LockSoon(std::unique_lock<TMutex>& lock) {
     for (int tries = 0; tries < 64; ++tries) {
       if (lock.try_lock()) return;
 #if defined(__x86_64__) || defined(_M_X64)
@@ -217,7 +218,7 @@ private:
   void RunWorker(bool first) {
     if (first && Weigh) WeighItems();
     TScratch scratch;
-    std::unique_lock lock(Mutex);
+    std::unique_lock<TMutex> lock(Mutex);
     for (;;) {
       SlotFreed.wait(lock, [this] { return Stopping || Next >= Count || WorkerMayStart(Next, BytesStarted); });
       if (Stopping || Next >= Count) return;
@@ -230,7 +231,7 @@ private:
   }
 
   // Works on the next item, with the lock held on entry and on return but not while working.
-  void DoItem(std::unique_lock<std::mutex>& lock, TScratch& scratch) {
+  void DoItem(std::unique_lock<TMutex>& lock, TScratch& scratch) {
     const std::size_t index = Next++;
     BytesStarted += Weight(index);
     lock.unlock();
@@ -256,9 +257,9 @@ private:
   std::vector<std::size_t> DoneIndex; // per slot: the item whose result it holds, or NotDone
   TScratch TakerScratch;              // the workers' are their own
 
-  std::mutex Mutex;
-  std::condition_variable ItemDone;
-  std::condition_variable SlotFreed;
+  TMutex Mutex;
+  TConditionVariable ItemDone;
+  TConditionVariable SlotFreed;
   std::size_t Next = 0;     // the next item to be started
   std::size_t Released = 0; // items released by the taker
   std::uint64_t BytesStarted = 0; // the weight of the items started and not released, once weighed
