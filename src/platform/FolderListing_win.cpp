@@ -33,34 +33,50 @@ bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystem
   return error == ERROR_NO_MORE_FILES;
 }
 
-namespace {
-
-int CompareWideNames(std::wstring_view x, std::wstring_view y) {
+int CompareFileNames(std::string_view a, std::string_view b) {
+  const std::wstring x = NativeToWide(a), y = NativeToWide(b);
   const int order = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, x.data(), static_cast<int>(x.size()),
                                    y.data(), static_cast<int>(y.size()));
   return order - CSTR_EQUAL;
 }
 
+namespace {
+
+// Appends the key by which name sorts: compared byte by byte, keys order names as
+// CompareFileNames does. A name that has none (an empty one) gets an empty key.
+void AppendSortKey(const std::string& name, std::string& keys) {
+  constexpr DWORD Flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+  const std::wstring wide = NativeToWide(name);
+  const int length = static_cast<int>(wide.size());
+  const int size = length == 0 ? 0 : LCMapStringW(LOCALE_USER_DEFAULT, Flags, wide.data(), length, nullptr, 0);
+  if (size <= 0) return;
+  const std::size_t start = keys.size();
+  keys.resize(start + static_cast<std::size_t>(size));
+  // A key is bytes, whatever the type of the buffer.
+  const int made = LCMapStringW(LOCALE_USER_DEFAULT, Flags, wide.data(), length,
+                                reinterpret_cast<LPWSTR>(keys.data() + start), size);
+  keys.resize(start + static_cast<std::size_t>(std::max(made, 0)));
+}
+
 } // namespace
 
-int CompareFileNames(std::string_view a, std::string_view b) { return CompareWideNames(NativeToWide(a), NativeToWide(b)); }
-
 std::vector<std::size_t> FileNameOrder(const std::vector<std::string>& names) {
-  // The names as the comparison takes them, one after another in one piece: two conversions
-  // for every comparison cost more than the comparison.
-  std::wstring wide;
+  // One key for each name, made once, instead of two names weighed anew at each of the many
+  // comparisons. Keys also always compare the same way round, which a sort needs and which the
+  // comparison of two odd enough texts does not promise.
+  std::string keys;
   std::vector<std::size_t> starts;
   starts.reserve(names.size() + 1);
   for (const std::string& name : names) {
-    starts.push_back(wide.size());
-    wide += NativeToWide(name);
+    starts.push_back(keys.size());
+    AppendSortKey(name, keys);
   }
-  starts.push_back(wide.size());
-  const auto wideName = [&](std::size_t i) { return std::wstring_view(wide).substr(starts[i], starts[i + 1] - starts[i]); };
+  starts.push_back(keys.size());
+  const auto key = [&](std::size_t i) { return std::string_view(keys).substr(starts[i], starts[i + 1] - starts[i]); };
   std::vector<std::size_t> order(names.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int compared = CompareWideNames(wideName(a), wideName(b));
+    const int compared = key(a).compare(key(b));
     return compared != 0 ? compared < 0 : names[a] < names[b];
   });
   return order;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -87,6 +88,36 @@ TEST(FolderListingTest, FileNameOrder) {
   const std::vector<std::string> names = {"rep_2.html", "rep_1.html", "REP_1.html", "rep_10.html", "Rep_3.htm"};
   EXPECT_EQ(FileNameOrder(names), (std::vector<std::size_t>{2, 1, 3, 0, 4}));
   EXPECT_TRUE(FileNameOrder({}).empty());
+}
+
+// Names of many kinds, punctuation, letters with and without accents, full-width ones and
+// Japanese among them: each sorted name compares as not above the next, and equal ones go by
+// their bytes.
+TEST(FolderListingTest, FileNameOrderAgreesWithTheComparison) {
+  const std::vector<std::string> pieces = {"a",  "B",  "z",  "0",  "9",  "_",  ".",  "-",  "'",  "~",  " ",
+                                           "(",  "[",  "é",  "É",  "ß",  "Ａ", "ａ", "１", "あ", "ア", "ｱ",
+                                           "ー", "宝", "箱", "　", "ガ", "カ", "゛", "e\xcc\x81"};
+  std::vector<std::string> names;
+  std::uint32_t seed = 7;
+  const auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 8; };
+  for (int i = 0; i < 600; ++i) {
+    std::string name = next() % 2 != 0 ? "rep_" : "REP_";
+    for (std::uint32_t n = 1 + next() % 6; n > 0; --n) name += pieces[next() % pieces.size()];
+    names.push_back(name + (next() % 3 != 0 ? ".html" : ".HTM"));
+  }
+  names.push_back("rep_a.html");
+  names.push_back("REP_A.HTML");
+  const std::vector<std::size_t> order = FileNameOrder(names);
+  ASSERT_EQ(order.size(), names.size());
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const std::string &before = names[order[i - 1]], &after = names[order[i]];
+    SCOPED_TRACE(before + " / " + after);
+    const int compared = CompareFileNames(before, after);
+    EXPECT_LE(compared, 0);
+    if (compared == 0) {
+      EXPECT_LE(before, after);
+    }
+  }
 }
 
 TEST(FolderListingTest, FullFolderPath) {
