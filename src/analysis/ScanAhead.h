@@ -117,9 +117,17 @@ public:
   TResult& Take(std::size_t index) {
     std::unique_lock<TMutex> lock(Mutex, std::defer_lock);
     LockSoon(lock);
-    while (DoneIndex[index % Window] != index) {
+    for (int looks = 0; DoneIndex[index % Window] != index;) {
       if (Next == index || (Next < Count && Next + 1 < Released + Window && FitsAhead(Next, BytesStarted))) {
         DoItem(lock, TakerScratch);
+        continue;
+      }
+      // A small item is done sooner than a wait and its wake-up take: the taker looks again for
+      // a moment before it sleeps.
+      if (looks++ < TakerLooks) {
+        lock.unlock();
+        Pause(64);
+        LockSoon(lock);
         continue;
       }
       ItemDone.wait(lock);
@@ -160,11 +168,21 @@ private:
   static void LockSoon(std::unique_lock<TMutex>& lock) {
     for (int tries = 0; tries < 64; ++tries) {
       if (lock.try_lock()) return;
+      Pause(1);
+    }
+    lock.lock();
+  }
+
+  // How often the taker looks again for the item it waits for, 64 pauses apart, before it
+  // sleeps: some tens of microseconds in all.
+  static constexpr int TakerLooks = 16;
+
+  static void Pause(int times) {
+    for (int i = 0; i < times; ++i) {
 #if defined(__x86_64__) || defined(_M_X64)
       _mm_pause();
 #endif
     }
-    lock.lock();
   }
 
   void StopWorkers() {
