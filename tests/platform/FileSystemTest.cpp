@@ -40,13 +40,18 @@ TEST(FileSystemTest, FileOpenedForReadingTellsItsSizeWhenOpened) {
   }
 }
 
+// Two result files, one empty, and a folder named as a third.
+void PutResultEntries(const fx::TTempDir& dir) {
+  fx::WriteBytes(dir / "rep_1.html", "12345");
+  fx::WriteBytes(dir / "rep_0.html", "");
+  std::filesystem::create_directory(dir.Path() / "rep_2.html");
+}
+
 // A run reaches each result file through its folder: every answer is the one its path gives,
 // also for a folder that is gone, where nothing is found.
 TEST(FileSystemTest, AFolderReachesItsEntriesAsTheirPathsDo) {
   fx::TTempDir dir;
-  fx::WriteBytes(dir / "rep_1.html", "12345");
-  fx::WriteBytes(dir / "rep_0.html", "");
-  std::filesystem::create_directory(dir.Path() / "rep_2.html");
+  PutResultEntries(dir);
   const std::string missingFolder = dir / "gone";
   for (const std::string& folderPath : {dir.Native(), missingFolder}) {
     const TFolder folder(folderPath);
@@ -86,9 +91,7 @@ TEST(FileSystemTest, AFolderReachesItsEntriesAsTheirPathsDo) {
 // are each file's, and a file made since is stamped all the same.
 TEST(FileSystemTest, AFolderListsItsEntriesAsListFolderDoes) {
   fx::TTempDir dir;
-  fx::WriteBytes(dir / "rep_1.html", "12345");
-  fx::WriteBytes(dir / "rep_0.html", "");
-  std::filesystem::create_directory(dir.Path() / "rep_2.html");
+  PutResultEntries(dir);
   const std::string empty = dir / "empty";
   std::filesystem::create_directory(fx::PathOf(empty));
   const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
