@@ -297,18 +297,58 @@ std::string CacheHeader(const std::string& fullFolderPath, const TFileIdentity& 
   return header;
 }
 
+namespace {
+
+// A slot's first place to look follows from its name's tag alone, so that the table doubles
+// without reading a name again.
+std::size_t FirstSlot(std::uint32_t tag, std::size_t tableSize) { return tag & (tableSize - 1); }
+
+// Puts the entry whose length starts at place at, named name, into the table; false when an entry
+// of that name is there already.
+bool AddEntry(std::vector<TCacheIndex::TSlot>& slots, std::string_view bytes, std::uint32_t at, std::string_view name) {
+  const auto tag = static_cast<std::uint32_t>(NameHash(name) >> 32);
+  const std::size_t mask = slots.size() - 1;
+  std::size_t slot = FirstSlot(tag, slots.size());
+  for (; slots[slot].Place != 0; slot = (slot + 1) & mask)
+    if (slots[slot].Tag == tag && EntryName(bytes, slots[slot].Place - 1) == name) return false;
+  slots[slot] = {at + 1, tag};
+  return true;
+}
+
+void DoubleTable(std::vector<TCacheIndex::TSlot>& slots) {
+  std::vector<TCacheIndex::TSlot> larger(slots.size() * 2);
+  const std::size_t mask = larger.size() - 1;
+  for (const TCacheIndex::TSlot& entry : slots) {
+    if (entry.Place == 0) continue;
+    std::size_t slot = FirstSlot(entry.Tag, larger.size());
+    while (larger[slot].Place != 0) slot = (slot + 1) & mask;
+    larger[slot] = entry;
+  }
+  slots.swap(larger);
+}
+
+// The table is sized for entries of this size, a result file's of a few events, and doubles when
+// they are smaller: no list of the entries is kept beside it, which on a folder of 100,000 files
+// would take more memory than the table.
+constexpr std::size_t TypicalEntryBytes = 256;
+
+} // namespace
+
 bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex& index) {
   index = TCacheIndex();
   // Places are kept in 32 bits.
   if (bytes.size() < header.size() + 1 + 8 || bytes.size() > UINT32_MAX || bytes.substr(0, header.size()) != header)
     return false;
   const std::string_view body = bytes.substr(0, bytes.size() - 8);
+  // At most four in five slots taken: short probes in a small table.
+  std::size_t size = 16;
+  while (size * 4 < body.size() / TypicalEntryBytes * 5) size *= 2;
+  index.Slots.assign(size, {});
   // The entries are walked as the checksum goes over them, a block at a time, while the block is
   // still in the processor's cache: the walk from one entry to the next cannot be fetched ahead.
   constexpr std::size_t Block = 64u << 10;
   TCacheChecksum checksum;
   std::size_t summed = 0;
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> places; // where each entry starts, its name's hash
   TEntryReader in(body.substr(header.size()));
   while (true) {
     const std::size_t at = body.size() - in.Left();
@@ -327,25 +367,14 @@ bool ParseCacheFile(std::string_view bytes, std::string_view header, TCacheIndex
     TEntryReader name(entry);
     const std::string_view text = name.Text();
     if (!name.Ok()) return false;
-    places.emplace_back(static_cast<std::uint32_t>(at), NameHash(text));
+    if ((index.Count + 1) * 5 > index.Slots.size() * 4) DoubleTable(index.Slots);
+    if (!AddEntry(index.Slots, bytes, static_cast<std::uint32_t>(at), text)) return false; // one name, two entries
+    ++index.Count;
   }
   checksum.Add(body.substr(summed));
   if (checksum.Value() != LittleEndian(bytes.data() + body.size())) return false;
   index.Bytes = bytes;
   index.EntriesStart = header.size();
-  // At most four in five slots taken: short probes in a small table.
-  std::size_t size = 16;
-  while (size * 4 < places.size() * 5) size *= 2;
-  index.Slots.assign(size, {});
-  for (const auto& [at, hash] : places) {
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    std::size_t slot = hash & (size - 1);
-    for (; index.Slots[slot].Place != 0; slot = (slot + 1) & (size - 1))
-      if (index.Slots[slot].Tag == tag && EntryName(bytes, index.Slots[slot].Place - 1) == EntryName(bytes, at))
-        return false; // one name, two entries
-    index.Slots[slot] = {at + 1, tag};
-  }
-  index.Count = places.size();
   return true;
 }
 
@@ -357,9 +386,8 @@ std::uint32_t TCacheIndex::PlaceOf(std::string_view name, std::uint32_t previous
     if (next < EntriesEnd && EntryName(Bytes, next) == name) return static_cast<std::uint32_t>(next + 1);
   }
   const std::size_t mask = Slots.size() - 1;
-  const std::uint64_t hash = NameHash(name);
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
-  for (std::size_t slot = hash & mask; Slots[slot].Place != 0; slot = (slot + 1) & mask)
+  const auto tag = static_cast<std::uint32_t>(NameHash(name) >> 32);
+  for (std::size_t slot = FirstSlot(tag, Slots.size()); Slots[slot].Place != 0; slot = (slot + 1) & mask)
     if (Slots[slot].Tag == tag && EntryName(Bytes, Slots[slot].Place - 1) == name) return Slots[slot].Place;
   return 0;
 }

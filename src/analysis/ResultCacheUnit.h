@@ -69,7 +69,8 @@ std::string CacheHeader(const std::string& fullFolderPath, const TFileIdentity& 
 struct TCacheIndex {
   std::string_view Bytes;            // the whole cache file
   // Where an entry's length starts, plus 1 (0: a free slot), and the high half of its name's
-  // hash, which spares a look at the entries of other names: each look is a miss of the cache.
+  // hash, which spares a look at the entries of other names (each look is a miss of the cache)
+  // and tells the slot where the look-up of the name starts.
   struct TSlot {
     std::uint32_t Place = 0;
     std::uint32_t Tag = 0;

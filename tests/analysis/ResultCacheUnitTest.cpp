@@ -413,6 +413,41 @@ TEST(ResultCacheFormat, OnlyAWholeCacheOfTheFolderIsRead) {
   }
 }
 
+// Entries far smaller than the table is first sized for, so that it doubles again and again as
+// they are read: each is found by its name, and a name given twice makes no cache.
+TEST(ResultCacheFormat, AnIndexOfManySmallEntriesFindsEachOfThem) {
+  const std::string header = CacheHeader("/results", {1, 2});
+  const auto wholeCache = [&](const std::vector<std::string>& names) {
+    std::string body = header;
+    for (const std::string& name : names) {
+      const std::string entry = EncodeCachedFile(name, {}, {}, {});
+      body += static_cast<char>(entry.size()) + entry;
+    }
+    body += '\0';
+    TCacheChecksum checksum;
+    checksum.Add(body);
+    for (std::uint64_t value = checksum.Value(), i = 0; i < 8; ++i, value >>= 8) body += static_cast<char>(value & 0xFF);
+    return body;
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("rep_" + std::to_string(i) + ".html");
+  const std::string bytes = wholeCache(names);
+  TCacheIndex index;
+  ASSERT_TRUE(ParseCacheFile(bytes, header, index));
+  EXPECT_EQ(index.Count, names.size());
+  EXPECT_LE(index.Count * 5, index.Slots.size() * 4);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TCachedFile file;
+    ASSERT_TRUE(DecodeCachedFile(index.Find(name), file));
+    EXPECT_EQ(file.Name, name);
+  }
+  EXPECT_TRUE(index.Find("rep_3000.html").empty());
+
+  names.push_back("rep_17.html");
+  EXPECT_FALSE(ParseCacheFile(wholeCache(names), header, index)) << "one name, two entries";
+}
+
 // A look-up that starts from the entry before finds what one from nothing finds: the entry that
 // follows when it is the name's, else the one the table gives, and nothing past the last.
 TEST(ResultCacheFormat, ALookUpFromThePreviousEntryFindsWhatTheTableFinds) {
