@@ -380,18 +380,23 @@ TEST(ResultCacheFormat, AnEntryReadsBackAsItWasWritten) {
   EXPECT_FALSE(DecodeCachedFile(bytes + '\0', file));
 }
 
-TEST(ResultCacheFormat, OnlyAWholeCacheOfTheFolderIsRead) {
-  const std::string header = CacheHeader("/results", {1, 2});
+// A whole cache file under header: an entry with no events for each name, the end, the checksum.
+std::string WholeCache(const std::string& header, const std::vector<std::string>& names) {
   std::string body = header;
-  for (const char* name : {"rep_1.html", "rep_2.html"}) {
+  for (const std::string& name : names) {
     const std::string entry = EncodeCachedFile(name, {}, {}, {});
     body += static_cast<char>(entry.size()) + entry;
   }
   body += '\0';
   TCacheChecksum checksum;
   checksum.Add(body);
-  std::string whole = body;
-  for (std::uint64_t value = checksum.Value(), i = 0; i < 8; ++i, value >>= 8) whole += static_cast<char>(value & 0xFF);
+  for (std::uint64_t value = checksum.Value(), i = 0; i < 8; ++i, value >>= 8) body += static_cast<char>(value & 0xFF);
+  return body;
+}
+
+TEST(ResultCacheFormat, OnlyAWholeCacheOfTheFolderIsRead) {
+  const std::string header = CacheHeader("/results", {1, 2});
+  const std::string whole = WholeCache(header, {"rep_1.html", "rep_2.html"});
 
   TCacheIndex index;
   ASSERT_TRUE(ParseCacheFile(whole, header, index));
@@ -417,21 +422,9 @@ TEST(ResultCacheFormat, OnlyAWholeCacheOfTheFolderIsRead) {
 // they are read: each is found by its name, and a name given twice makes no cache.
 TEST(ResultCacheFormat, AnIndexOfManySmallEntriesFindsEachOfThem) {
   const std::string header = CacheHeader("/results", {1, 2});
-  const auto wholeCache = [&](const std::vector<std::string>& names) {
-    std::string body = header;
-    for (const std::string& name : names) {
-      const std::string entry = EncodeCachedFile(name, {}, {}, {});
-      body += static_cast<char>(entry.size()) + entry;
-    }
-    body += '\0';
-    TCacheChecksum checksum;
-    checksum.Add(body);
-    for (std::uint64_t value = checksum.Value(), i = 0; i < 8; ++i, value >>= 8) body += static_cast<char>(value & 0xFF);
-    return body;
-  };
   std::vector<std::string> names;
   for (int i = 0; i < 3000; ++i) names.push_back("rep_" + std::to_string(i) + ".html");
-  const std::string bytes = wholeCache(names);
+  const std::string bytes = WholeCache(header, names);
   TCacheIndex index;
   ASSERT_TRUE(ParseCacheFile(bytes, header, index));
   EXPECT_EQ(index.Count, names.size());
@@ -445,24 +438,16 @@ TEST(ResultCacheFormat, AnIndexOfManySmallEntriesFindsEachOfThem) {
   EXPECT_TRUE(index.Find("rep_3000.html").empty());
 
   names.push_back("rep_17.html");
-  EXPECT_FALSE(ParseCacheFile(wholeCache(names), header, index)) << "one name, two entries";
+  EXPECT_FALSE(ParseCacheFile(WholeCache(header, names), header, index)) << "one name, two entries";
 }
 
 // A look-up that starts from the entry before finds what one from nothing finds: the entry that
 // follows when it is the name's, else the one the table gives, and nothing past the last.
 TEST(ResultCacheFormat, ALookUpFromThePreviousEntryFindsWhatTheTableFinds) {
   const std::string header = CacheHeader("/results", {1, 2});
-  std::string body = header;
-  for (const char* name : {"rep_1.html", "rep_2.html", "rep_3.html"}) {
-    const std::string entry = EncodeCachedFile(name, {}, {}, {});
-    body += static_cast<char>(entry.size()) + entry;
-  }
-  body += '\0';
-  TCacheChecksum checksum;
-  checksum.Add(body);
-  for (std::uint64_t value = checksum.Value(), i = 0; i < 8; ++i, value >>= 8) body += static_cast<char>(value & 0xFF);
   TCacheIndex index;
-  ASSERT_TRUE(ParseCacheFile(body, header, index));
+  const std::string bytes = WholeCache(header, {"rep_1.html", "rep_2.html", "rep_3.html"});
+  ASSERT_TRUE(ParseCacheFile(bytes, header, index));
   const std::uint32_t first = index.PlaceOf("rep_1.html"), second = index.PlaceOf("rep_2.html"),
                       third = index.PlaceOf("rep_3.html");
   ASSERT_TRUE(first != 0 && second != 0 && third != 0);
