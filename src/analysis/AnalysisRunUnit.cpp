@@ -147,11 +147,17 @@ public:
     const std::string counterTail = " / " + std::to_string(ResultFiles.size()) + Cp932ToUtf8(cp932::ProgressCounter);
     const std::string analysing = Cp932ToUtf8(cp932::ProgressAnalysing);
     std::size_t filesFromCache = 0;
-    TScanAhead<TScannedFile, TCachedFile> scans(
-        ResultFiles.size(), jobs,
-        [this](std::size_t index, TScannedFile& file, TCachedFile& scratch) { ScanFile(index, file, scratch); },
-        [this](std::size_t index) { return WeightOf(index); },
-        BytesReadAhead);
+    const auto scan = [this](std::size_t index, TScannedFile& file, TCachedFile& scratch) {
+      ScanFile(index, file, scratch);
+    };
+    // Stamped files come with their weights; others are weighed by the scan.
+    std::optional<TScanAhead<TScannedFile, TCachedFile>> scans;
+    if (StampedWeights.empty())
+      scans.emplace(
+          ResultFiles.size(), jobs, scan,
+          [this](std::size_t index) { return Folder.FileSizeOrZero(ResultFiles[index]); }, BytesReadAhead);
+    else
+      scans.emplace(ResultFiles.size(), jobs, scan, std::move(StampedWeights), BytesReadAhead);
     std::string progressText;
     for (std::size_t i = 0; i < ResultFiles.size(); ++i) {
       if (ShowsStatus) {
@@ -159,14 +165,14 @@ public:
         Progress.ShowStatus(progressText);
       }
       if (Statistics) Statistics->AddResultFile();
-      const TScannedFile& file = scans.Take(i);
+      const TScannedFile& file = scans->Take(i);
       if (Cache) {
         if (!file.StoredEntry.empty()) Cache->Keep(file.StoredEntry);
         else if (!file.NewEntry.empty()) Cache->Keep(file.NewEntry);
         filesFromCache += file.FromCache ? 1 : 0;
       }
       if (!file.First) {
-        scans.Release(i);
+        scans->Release(i);
         continue;
       }
 
@@ -184,7 +190,7 @@ public:
         if (Statistics) Statistics->Add(LineEvent(file.Records[r], file.LinkedStatus));
         Progress.PumpMessages();
       }
-      scans.Release(i);
+      scans->Release(i);
     }
     // All is written before a file is put in place, and the two go in one right after the
     // other: a failure up to the first leaves both as they were.
@@ -237,13 +243,6 @@ private:
     return taken;
   }
 
-  // What a file weighs among those read ahead: its size, or, for one that the cache gives,
-  // its entry's, which is all its lines are made from.
-  std::uint64_t WeightOf(std::size_t index) const {
-    if (!UnchangedPlaces.empty() && UnchangedPlaces[index] != 0) return Cache->EntryAt(UnchangedPlaces[index]).size();
-    return Folder.FileSizeOrZero(ResultFiles[index]);
-  }
-
   bool IsOneResultFile(const std::string& a, const std::string& b) const {
     return a == b || SameFile(JoinPath(Options.ResultDir, a), JoinPath(Options.ResultDir, b));
   }
@@ -293,14 +292,17 @@ private:
 
   // Looks each result file up once, on the jobs' threads, for what needs it: the cache, whose
   // entries of the files that are as they were stored go to UnchangedPlaces, and the check
-  // that no result file is one of the outputs (identities). Gives the first result file that is,
-  // and which output it is; NoFile when none.
+  // that no result file is one of the outputs (identities). What each file weighs among those
+  // read ahead goes to StampedWeights: its size, or, for one that the cache gives, its entry's,
+  // which is all its lines are made from. Gives the first result file that is an output, and
+  // which output it is; NoFile when none.
   std::pair<std::size_t, std::size_t> StampResultFiles(unsigned jobs, const std::vector<TFileIdentity>& identities) {
     // On a first run, the files are stamped as they are read.
     const bool matches = Cache && Cache->HasEntries();
     std::pair<std::size_t, std::size_t> met(NoFile, 0);
     if (!matches && identities.empty()) return met;
     if (matches) UnchangedPlaces.assign(ResultFiles.size(), 0);
+    StampedWeights.assign(ResultFiles.size(), 0);
     std::mutex mutex;
     // Pieces long enough that handing them out costs nothing beside the look-ups.
     ForEachPiece(ResultFiles.size(), 256, jobs, [&](std::size_t begin, std::size_t end) {
@@ -318,6 +320,9 @@ private:
         }
         if (stamped && matches && !Cache->IsRecent(stamp))
           UnchangedPlaces[i] = Cache->Unchanged(name, stamp, i > begin ? UnchangedPlaces[i - 1] : 0);
+        StampedWeights[i] = matches && UnchangedPlaces[i] != 0 ? Cache->EntryAt(UnchangedPlaces[i]).size()
+                            : stamped                          ? stamp.Size
+                                                               : 0;
       }
     });
     return met;
@@ -534,6 +539,8 @@ private:
   // Per result file, when the cache holds entries: where the file's entry lies if the file is as
   // it was stored (TResultCache::Unchanged), else 0.
   std::vector<std::uint32_t> UnchangedPlaces;
+  // Per result file, once they are stamped: what it weighs among the files read ahead.
+  std::vector<std::uint64_t> StampedWeights;
 };
 
 } // namespace

@@ -5,9 +5,9 @@
 // cores as jobs, no thread is switched out for another. At most WindowFor(jobs) items are done
 // and not yet released, and, but for the item the taker waits for, the items started and not
 // released weigh at most BytesAhead together (the files' sizes), which bounds the memory the
-// results hold whatever the number of jobs. The first worker weighs the items before it starts
-// one; meanwhile the taker does them in order, which needs no weights. With one job there are
-// no other threads, and Take does each item itself.
+// results hold whatever the number of jobs. Unless their weights come known, the first worker
+// weighs the items before it starts one; meanwhile the taker does them in order, which needs no
+// weights. With one job there are no other threads, and Take does each item itself.
 //
 // Each thread also has a scratch of its own, kept from item to item: memory that is written
 // again and again should stay in one core's cache. Writing over memory that another core used
@@ -27,6 +27,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -91,18 +92,15 @@ public:
   TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&, TScratch&)> work,
              std::function<std::uint64_t(std::size_t)> weigh = {}, std::uint64_t bytesAhead = NoLimit,
              const TThreadStarter& startThread = StartThread)
-      : Count(count), Window(WindowFor(jobs)), BytesAhead(bytesAhead), Work(std::move(work)), Weigh(std::move(weigh)),
-        ItemBytes(Weigh ? count : 0), Results(Window), Errors(Window), DoneIndex(Window, NotDone), Weighed(!Weigh) {
-    try {
-      for (unsigned i = 1; i < jobs && i < count; ++i)
-        Workers.push_back(startThread([this, first = i == 1] { RunWorker(first); }));
-    } catch (const std::system_error&) {
-      // Those started share the work; with none, the taker does each item as it is taken.
-    } catch (...) {
-      StopWorkers();
-      throw;
-    }
-  }
+      : TScanAhead(count, jobs, std::move(work), std::move(weigh), std::vector<std::uint64_t>(), bytesAhead,
+                   startThread) {}
+
+  // The same for items whose weights are known already, one for each: none is weighed, and the
+  // workers start at once.
+  TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&, TScratch&)> work,
+             std::vector<std::uint64_t> weights, std::uint64_t bytesAhead,
+             const TThreadStarter& startThread = StartThread)
+      : TScanAhead(count, jobs, std::move(work), nullptr, std::move(weights), bytesAhead, startThread) {}
 
   // Stops the workers after the items they are on; results not taken are dropped.
   ~TScanAhead() { StopWorkers(); }
@@ -162,6 +160,24 @@ public:
 private:
   static constexpr std::size_t NotDone = std::numeric_limits<std::size_t>::max();
 
+  TScanAhead(std::size_t count, unsigned jobs, std::function<void(std::size_t, TResult&, TScratch&)> work,
+             std::function<std::uint64_t(std::size_t)> weigh, std::vector<std::uint64_t> weights,
+             std::uint64_t bytesAhead, const TThreadStarter& startThread)
+      : Count(count), Window(WindowFor(jobs)), BytesAhead(bytesAhead), Work(std::move(work)), Weigh(std::move(weigh)),
+        ItemBytes(Weigh ? std::vector<std::uint64_t>(count) : std::move(weights)), Results(Window), Errors(Window),
+        DoneIndex(Window, NotDone), Weighed(!Weigh) {
+    if (!ItemBytes.empty() && ItemBytes.size() != count) throw std::invalid_argument("one weight for each item");
+    try {
+      for (unsigned i = 1; i < jobs && i < count; ++i)
+        Workers.push_back(startThread([this, first = i == 1] { RunWorker(first); }));
+    } catch (const std::system_error&) {
+      // Those started share the work; with none, the taker does each item as it is taken.
+    } catch (...) {
+      StopWorkers();
+      throw;
+    }
+  }
+
   // Locks lock, made with std::defer_lock, trying for a moment before the system is asked to
   // wait: the lock is held for a few instructions at a time, while a wait and its wake-up are
   // system calls, dearer than the work on a small item, on a virtual machine above all.
@@ -195,7 +211,7 @@ private:
     Workers.clear();
   }
 
-  std::uint64_t Weight(std::size_t index) const { return Weigh && Weighed ? ItemBytes[index] : 0; }
+  std::uint64_t Weight(std::size_t index) const { return Weighed && !ItemBytes.empty() ? ItemBytes[index] : 0; }
 
   // Whether item may start beside those started and not released, which weigh started: alone, it
   // may; ahead of the taker, only once the items are weighed.
@@ -269,7 +285,7 @@ private:
   const std::uint64_t BytesAhead;
   const std::function<void(std::size_t, TResult&, TScratch&)> Work;
   const std::function<std::uint64_t(std::size_t)> Weigh;
-  std::vector<std::uint64_t> ItemBytes; // written by the first worker until Weighed
+  std::vector<std::uint64_t> ItemBytes; // given, or written by the first worker until Weighed; empty: no weights
   std::vector<TResult> Results;       // slot index % Window
   std::vector<std::exception_ptr> Errors; // per slot: what the work on its item raised
   std::vector<std::size_t> DoneIndex; // per slot: the item whose result it holds, or NotDone

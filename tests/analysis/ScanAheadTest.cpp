@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -253,7 +254,7 @@ TEST(ScanAhead, AnotherFailureToStartAThreadStopsThoseStartedAndRaises) {
     });
   };
   EXPECT_THROW((TScanAhead<int, int>(
-                   100, 6, [](std::size_t, int&, int&) {}, {}, TScanAhead<int, int>::NoLimit, failingStarter)),
+                   100, 6, [](std::size_t, int&, int&) {}, nullptr, TScanAhead<int, int>::NoLimit, failingStarter)),
                std::bad_alloc);
   // Joined before the constructor raised: nothing works on after it.
   EXPECT_EQ(ended.load(), 2);
@@ -315,38 +316,46 @@ TEST(ScanAhead, ItemsStartedAndNotReleasedWeighNoMoreThanAllowedUnlessAlone) {
   };
   for (const Case& c : cases) {
     for (const unsigned jobs : {2u, 8u}) {
-      SCOPED_TRACE(std::string(c.name) + ", jobs " + std::to_string(jobs));
-      std::mutex mutex;
-      std::uint64_t inFlight = 0, mostInFlight = 0;
-      std::size_t released = 0, itemsInFlight = 0;
-      bool exceeded = false;
-      TScanAhead<int, int> scans(
-          c.weights.size(), jobs,
-          [&](std::size_t index, int&, int&) {
-            {
-              const std::lock_guard lock(mutex);
-              inFlight += c.weights[index];
-              ++itemsInFlight;
-              if (inFlight > c.allowed && itemsInFlight > 1) exceeded = true;
-              mostInFlight = std::max(mostInFlight, inFlight);
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-          },
-          [&](std::size_t index) { return c.weights[index]; }, c.allowed);
-      for (std::size_t i = 0; i < c.weights.size(); ++i) {
-        scans.Take(i);
-        {
-          const std::lock_guard lock(mutex);
-          inFlight -= c.weights[i];
-          --itemsInFlight;
-          released = i + 1;
+      for (const bool known : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", jobs " + std::to_string(jobs) +
+                     (known ? ", weights known" : ", weighed by the scan"));
+        std::mutex mutex;
+        std::uint64_t inFlight = 0, mostInFlight = 0;
+        std::size_t released = 0, itemsInFlight = 0;
+        bool exceeded = false;
+        const auto work = [&](std::size_t index, int&, int&) {
+          {
+            const std::lock_guard lock(mutex);
+            inFlight += c.weights[index];
+            ++itemsInFlight;
+            if (inFlight > c.allowed && itemsInFlight > 1) exceeded = true;
+            mostInFlight = std::max(mostInFlight, inFlight);
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        };
+        std::optional<TScanAhead<int, int>> scans;
+        if (known) scans.emplace(c.weights.size(), jobs, work, c.weights, c.allowed);
+        else scans.emplace(c.weights.size(), jobs, work, [&](std::size_t index) { return c.weights[index]; }, c.allowed);
+        for (std::size_t i = 0; i < c.weights.size(); ++i) {
+          scans->Take(i);
+          {
+            const std::lock_guard lock(mutex);
+            inFlight -= c.weights[i];
+            --itemsInFlight;
+            released = i + 1;
+          }
+          scans->Release(i);
         }
-        scans.Release(i);
+        EXPECT_EQ(released, c.weights.size());
+        EXPECT_FALSE(exceeded) << "at most " << mostInFlight;
       }
-      EXPECT_EQ(released, c.weights.size());
-      EXPECT_FALSE(exceeded) << "at most " << mostInFlight;
     }
   }
+}
+
+TEST(ScanAhead, KnownWeightsMustBeOneForEachItem) {
+  EXPECT_THROW((TScanAhead<int, int>(3, 2, [](std::size_t, int&, int&) {}, std::vector<std::uint64_t>(2, 1), 10)),
+               std::invalid_argument);
 }
 
 TEST(ScanAhead, AnItemThatCannotBeWeighedGoesAlone) {
