@@ -69,13 +69,16 @@ if [ -z "${BRELM_BENCH_NO_DROP:-}" ] && [ -w /proc/sys/vm/drop_caches ] && sync 
   can_drop=true
 fi
 
-# measure NAME ARGS...: runs the CLI once; its wall time and peak memory join NAME's lists.
+# measure NAME ARGS...: runs the CLI once; its wall time (to the millisecond: a re-run takes a
+# fifth of a second) and peak memory join NAME's lists.
 declare -A walls rss
 measure() {
-  local name=$1
+  local name=$1 start wall kb
   shift
-  /usr/bin/time -f '%e %M' -o "$scratch/time" "$cli" --quiet "$@" "$corpus" "$scratch/$name.csv"
-  read -r wall kb <"$scratch/time"
+  start=${EPOCHREALTIME/,/.}
+  /usr/bin/time -f '%M' -o "$scratch/time" "$cli" --quiet "$@" "$corpus" "$scratch/$name.csv"
+  wall=$(awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f", b - a }')
+  read -r kb <"$scratch/time"
   walls[$name]+="$wall "
   rss[$name]+="$kb "
 }
