@@ -230,8 +230,10 @@ private:
     std::vector<bool> taken(listed.size(), false);
     ResultFiles.reserve(listed.size());
     std::size_t equalFrom = 0; // the first of the names taken that compare equal to the last one
-    for (const std::size_t i : FileNameOrder(listed)) {
-      if (ResultFiles.empty() || CompareFileNames(ResultFiles.back(), listed[i]) != 0) {
+    const TFileNameOrder order = FileNameOrder(listed);
+    for (std::size_t p = 0; p < order.Places.size(); ++p) {
+      const std::size_t i = order.Places[p];
+      if (order.StartsRun[p]) {
         equalFrom = ResultFiles.size();
       } else if (std::any_of(ResultFiles.begin() + static_cast<std::ptrdiff_t>(equalFrom), ResultFiles.end(),
                              [&](const std::string& name) { return IsOneResultFile(name, listed[i]); })) {

@@ -19,10 +19,15 @@ bool ListFolder(const std::string& dir, std::vector<std::string>& names, TSystem
 // below 0, 0 or above 0.
 int CompareFileNames(std::string_view a, std::string_view b);
 
-// The places of names in the order of CompareFileNames; names that compare equal stand in the
-// order of their bytes. Each name is made ready for the comparison once, not at each of the
-// many comparisons a sort of 100,000 names makes.
-std::vector<std::size_t> FileNameOrder(const std::vector<std::string>& names);
+// Names in the order of CompareFileNames: Places holds their places in names, names that
+// compare equal in the order of their bytes; StartsRun tells, for each place, whether its name
+// compares unequal to the one before it (true for the first). Each name is made ready for the
+// comparison once, not at each of the many comparisons a sort of 100,000 names makes.
+struct TFileNameOrder {
+  std::vector<std::size_t> Places;
+  std::vector<bool> StartsRun;
+};
+TFileNameOrder FileNameOrder(const std::vector<std::string>& names);
 
 // Whether two names in one folder name the same entry: the same bytes on Linux, the same but
 // for letter case on Windows.

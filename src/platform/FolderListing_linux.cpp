@@ -60,7 +60,7 @@ int CompareFileNames(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::vector<std::size_t> FileNameOrder(const std::vector<std::string>& names) {
+TFileNameOrder FileNameOrder(const std::vector<std::string>& names) {
   // Most names are told apart by their keys, which lie side by side in memory, unlike the names.
   std::vector<std::pair<TFileNameKey, std::size_t>> keyed;
   keyed.reserve(names.size());
@@ -70,9 +70,15 @@ std::vector<std::size_t> FileNameOrder(const std::vector<std::string>& names) {
     const int compared = CompareFileNames(names[a.second], names[b.second]);
     return compared != 0 ? compared < 0 : names[a.second] < names[b.second];
   });
-  std::vector<std::size_t> order;
-  order.reserve(keyed.size());
-  for (const auto& entry : keyed) order.push_back(entry.second);
+  TFileNameOrder order;
+  order.Places.reserve(keyed.size());
+  order.StartsRun.reserve(keyed.size());
+  for (std::size_t p = 0; p < keyed.size(); ++p) {
+    order.Places.push_back(keyed[p].second);
+    // A key holds only the first bytes: names of one key may still differ after them.
+    order.StartsRun.push_back(p == 0 || keyed[p].first != keyed[p - 1].first ||
+                              CompareFileNames(names[keyed[p - 1].second], names[keyed[p].second]) != 0);
+  }
   return order;
 }
 

@@ -60,7 +60,7 @@ void AppendSortKey(const std::string& name, std::string& keys) {
 
 } // namespace
 
-std::vector<std::size_t> FileNameOrder(const std::vector<std::string>& names) {
+TFileNameOrder FileNameOrder(const std::vector<std::string>& names) {
   // One key for each name, made once, instead of two names weighed anew at each of the many
   // comparisons. Keys also always compare the same way round, which a sort needs and which the
   // comparison of two odd enough texts does not promise.
@@ -73,12 +73,17 @@ std::vector<std::size_t> FileNameOrder(const std::vector<std::string>& names) {
   }
   starts.push_back(keys.size());
   const auto key = [&](std::size_t i) { return std::string_view(keys).substr(starts[i], starts[i + 1] - starts[i]); };
-  std::vector<std::size_t> order(names.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  TFileNameOrder order;
+  order.Places.resize(names.size());
+  std::iota(order.Places.begin(), order.Places.end(), std::size_t{0});
+  std::sort(order.Places.begin(), order.Places.end(), [&](std::size_t a, std::size_t b) {
     const int compared = key(a).compare(key(b));
     return compared != 0 ? compared < 0 : names[a] < names[b];
   });
+  // Two names compare equal exactly when their keys are the same: no name is weighed again.
+  order.StartsRun.reserve(names.size());
+  for (std::size_t p = 0; p < order.Places.size(); ++p)
+    order.StartsRun.push_back(p == 0 || key(order.Places[p - 1]) != key(order.Places[p]));
   return order;
 }
 

@@ -74,25 +74,31 @@ TEST(FolderListingTest, NamesCompareByBytesWithAsciiCaseIgnored) {
     const auto sign = [](int order) { return (order > 0) - (order < 0); };
     EXPECT_EQ(sign(CompareFileNames(c.A, c.B)), c.Sign);
     EXPECT_EQ(sign(CompareFileNames(c.B, c.A)), -c.Sign);
-    // Names that compare equal are sorted by their bytes.
+    // Names that compare equal are sorted by their bytes, in one run.
     const bool aFirst = c.Sign < 0 || (c.Sign == 0 && c.A <= c.B);
     const std::vector<std::size_t> aThenB = aFirst ? std::vector<std::size_t>{0, 1} : std::vector<std::size_t>{1, 0};
-    EXPECT_EQ(FileNameOrder({std::string(c.A), std::string(c.B)}), aThenB);
+    const TFileNameOrder order = FileNameOrder({std::string(c.A), std::string(c.B)});
+    EXPECT_EQ(order.Places, aThenB);
+    EXPECT_EQ(order.StartsRun, (std::vector<bool>{true, c.Sign != 0}));
   }
 }
 #endif
 
 // Names sorted as the system's file dialogs show them; those equal but for letter case stand in
-// the order of their bytes.
+// the order of their bytes, in one run.
 TEST(FolderListingTest, FileNameOrder) {
   const std::vector<std::string> names = {"rep_2.html", "rep_1.html", "REP_1.html", "rep_10.html", "Rep_3.htm"};
-  EXPECT_EQ(FileNameOrder(names), (std::vector<std::size_t>{2, 1, 3, 0, 4}));
-  EXPECT_TRUE(FileNameOrder({}).empty());
+  const TFileNameOrder order = FileNameOrder(names);
+  EXPECT_EQ(order.Places, (std::vector<std::size_t>{2, 1, 3, 0, 4}));
+  EXPECT_EQ(order.StartsRun, (std::vector<bool>{true, false, true, true, true}));
+  const TFileNameOrder none = FileNameOrder({});
+  EXPECT_TRUE(none.Places.empty());
+  EXPECT_TRUE(none.StartsRun.empty());
 }
 
 // Names of many kinds, punctuation, letters with and without accents, full-width ones and
-// Japanese among them: each sorted name compares as not above the next, and equal ones go by
-// their bytes.
+// Japanese among them: each sorted name compares as not above the next, equal ones go by their
+// bytes, and a run starts exactly where a name compares unequal to the one before.
 TEST(FolderListingTest, FileNameOrderAgreesWithTheComparison) {
   const std::vector<std::string> pieces = {"a",  "B",  "z",  "0",  "9",  "_",  ".",  "-",  "'",  "~",  " ",
                                            "(",  "[",  "é",  "É",  "ß",  "Ａ", "ａ", "１", "あ", "ア", "ｱ",
@@ -107,17 +113,24 @@ TEST(FolderListingTest, FileNameOrderAgreesWithTheComparison) {
   }
   names.push_back("rep_a.html");
   names.push_back("REP_A.HTML");
-  const std::vector<std::size_t> order = FileNameOrder(names);
-  ASSERT_EQ(order.size(), names.size());
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    const std::string &before = names[order[i - 1]], &after = names[order[i]];
+  const TFileNameOrder order = FileNameOrder(names);
+  ASSERT_EQ(order.Places.size(), names.size());
+  ASSERT_EQ(order.StartsRun.size(), names.size());
+  EXPECT_TRUE(order.StartsRun[0]);
+  std::size_t runs = 1;
+  for (std::size_t i = 1; i < order.Places.size(); ++i) {
+    const std::string &before = names[order.Places[i - 1]], &after = names[order.Places[i]];
     SCOPED_TRACE(before + " / " + after);
     const int compared = CompareFileNames(before, after);
     EXPECT_LE(compared, 0);
     if (compared == 0) {
       EXPECT_LE(before, after);
     }
+    EXPECT_EQ(order.StartsRun[i], compared != 0);
+    runs += order.StartsRun[i] ? 1 : 0;
   }
+  // rep_a.html and REP_A.HTML compare equal: fewer runs than names.
+  EXPECT_LT(runs, names.size());
 }
 
 TEST(FolderListingTest, FullFolderPath) {
