@@ -48,14 +48,20 @@ void AppendSortKey(const std::string& name, std::string& keys) {
   constexpr DWORD Flags = LCMAP_SORTKEY | NORM_IGNORECASE;
   const std::wstring wide = NativeToWide(name);
   const int length = static_cast<int>(wide.size());
-  const int size = length == 0 ? 0 : LCMapStringW(LOCALE_USER_DEFAULT, Flags, wide.data(), length, nullptr, 0);
-  if (size <= 0) return;
-  const std::size_t start = keys.size();
-  keys.resize(start + static_cast<std::size_t>(size));
+  if (length == 0) return;
   // A key is bytes, whatever the type of the buffer.
-  const int made = LCMapStringW(LOCALE_USER_DEFAULT, Flags, wide.data(), length,
-                                reinterpret_cast<LPWSTR>(keys.data() + start), size);
-  keys.resize(start + static_cast<std::size_t>(std::max(made, 0)));
+  const auto make = [&](std::size_t room) {
+    const std::size_t start = keys.size();
+    keys.resize(start + room);
+    const int made = LCMapStringW(LOCALE_USER_DEFAULT, Flags, wide.data(), length,
+                                  reinterpret_cast<LPWSTR>(keys.data() + start), static_cast<int>(room));
+    keys.resize(start + static_cast<std::size_t>(std::max(made, 0)));
+    return made > 0;
+  };
+  // Room enough for the keys of most names: asking for a key's size first makes the key twice.
+  if (make(16 + 8 * static_cast<std::size_t>(length)) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;
+  const int size = LCMapStringW(LOCALE_USER_DEFAULT, Flags, wide.data(), length, nullptr, 0);
+  if (size > 0) make(static_cast<std::size_t>(size));
 }
 
 } // namespace
