@@ -9,10 +9,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# A Linux path as Wine's default drive Z: names it. Spelt here rather than asked of winepath:
+# a Wine program that fails to start would leave the path empty, and the run would test nothing.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
 run() { # arguments with Linux paths made Windows paths
   local arguments=()
   for argument in "$@"; do
-    if [[ "$argument" == /* ]]; then arguments+=("$(winepath -w "$argument" 2>/dev/null)"); else arguments+=("$argument"); fi
+    if [[ "$argument" == /* ]]; then arguments+=("$(windows_path "$argument")"); else arguments+=("$argument"); fi
   done
   wine "$cli" "${arguments[@]}"
 }
@@ -45,8 +49,8 @@ check "exit status for an output that cannot be created" 1 $?
 # What a Windows user types: a folder with the separator that tab completion adds, a drive's
 # folder written with forward slashes, "/?", NUL for an output that is not wanted, option
 # values in capitals.
-results_windows="$(winepath -w "$examples/results")"
-wine "$cli" "$results_windows\\" "$(winepath -w "$work/slash.csv")" 2>/dev/null
+results_windows="$(windows_path "$examples/results")"
+wine "$cli" "$results_windows\\" "$(windows_path "$work/slash.csv")" 2>/dev/null
 check "exit status for a folder with a trailing separator" 0 $?
 cmp -s "$examples/expected.csv" "$work/slash.csv"
 check "a folder with a trailing separator gives the sample output" 0 $?
@@ -149,13 +153,13 @@ check "standard output closed: the sample output byte for byte" 0 $?
 # extension is refused.
 spell="$work/spell"
 mkdir "$spell"
-spell_windows="$(winepath -w "$spell")"
+spell_windows="$(windows_path "$spell")"
 wine "$cli" --report "$spell_windows\\same.csv." "$results_windows" "$spell_windows\\same.csv" >/dev/null 2>&1
 check "exit status for a report that is the output but for a trailing dot" 2 $?
 [ -z "$(ls -A "$spell")" ]
 check "nothing is written for a report that is the output but for a trailing dot" 0 $?
 cp -r "$examples/results" "$work/res"
-res_windows="$(winepath -w "$work/res")"
+res_windows="$(windows_path "$work/res")"
 wine "$cli" "$res_windows" "\\\\.\\$res_windows\\rep_1024.html" >/dev/null 2>&1
 check "exit status for a result file named through the device space" 2 $?
 cmp -s "$examples/results/rep_1024.html" "$work/res/rep_1024.html"
