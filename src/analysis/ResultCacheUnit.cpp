@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::string_view Magic = "BRLMCACH";
+constexpr std::string_view Magic = "BRLMCAC2";
 // Entries go to the file in pieces of at most this size, or one entry that is larger.
 constexpr std::size_t WriteChunk = 256u << 10;
 
@@ -116,6 +116,10 @@ std::uint64_t LittleEndian(const char* bytes) {
   return value;
 }
 
+std::uint64_t MixWord(std::uint64_t state, std::uint64_t word) {
+  return Rotate(state ^ word, 31) * 0x9E3779B97F4A7C15;
+}
+
 std::string LittleEndianBytes(std::uint64_t value) {
   std::string bytes(8, '\0');
   for (char& byte : bytes) {
@@ -175,31 +179,33 @@ bool TFileBytes::Read(const std::string& path) {
   }
 }
 
-void TCacheChecksum::Mix(std::uint64_t word) { State = Rotate(State ^ word, 31) * 0x9E3779B97F4A7C15; }
+void TCacheChecksum::MixStride(const char* bytes) {
+  for (std::size_t lane = 0; lane < Lanes; ++lane) State[lane] = MixWord(State[lane], LittleEndian(bytes + 8 * lane));
+}
 
 void TCacheChecksum::Add(std::string_view bytes) {
   Length += bytes.size();
   if (PendingSize > 0) {
-    const std::size_t taken = std::min(bytes.size(), sizeof Pending - PendingSize);
+    const std::size_t taken = std::min(bytes.size(), Stride - PendingSize);
     std::memcpy(Pending + PendingSize, bytes.data(), taken);
     PendingSize += taken;
     bytes.remove_prefix(taken);
-    if (PendingSize < sizeof Pending) return;
-    Mix(LittleEndian(Pending));
+    if (PendingSize < Stride) return;
+    MixStride(Pending);
     PendingSize = 0;
   }
-  for (; bytes.size() >= 8; bytes.remove_prefix(8)) Mix(LittleEndian(bytes.data()));
+  for (; bytes.size() >= Stride; bytes.remove_prefix(Stride)) MixStride(bytes.data());
   std::memcpy(Pending, bytes.data(), bytes.size());
   PendingSize = bytes.size();
 }
 
 std::uint64_t TCacheChecksum::Value() const {
   TCacheChecksum last = *this;
-  char tail[8] = {};
+  char tail[Stride] = {};
   std::memcpy(tail, Pending, PendingSize);
-  last.Mix(LittleEndian(tail));
-  last.Mix(Length);
-  std::uint64_t value = last.State;
+  last.MixStride(tail);
+  std::uint64_t value = MixWord(0, Length);
+  for (const std::uint64_t lane : last.State) value = MixWord(value, lane);
   value ^= value >> 33;
   value *= 0xFF51AFD7ED558CCD;
   value ^= value >> 33;

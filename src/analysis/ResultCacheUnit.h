@@ -38,17 +38,19 @@ struct TCachedFile {
 };
 
 // The checksum that ends a cache file, of every byte before it; bytes fed in pieces of any
-// size give the checksum of the whole.
+// size give the checksum of the whole. Each of four lanes takes every fourth word: one chain of
+// multiplications would hold a re-run back, four keep up with the memory.
 class TCacheChecksum {
 public:
   void Add(std::string_view bytes);
   std::uint64_t Value() const;
 
 private:
-  void Mix(std::uint64_t word);
-  std::uint64_t State = 0x243F6A8885A308D3;
+  static constexpr std::size_t Lanes = 4, Stride = 8 * Lanes;
+  void MixStride(const char* bytes);
+  std::uint64_t State[Lanes] = {0x243F6A8885A308D3, 0x13198A2E03707344, 0xA4093822299F31D0, 0x082EFA98EC4E6C89};
   std::uint64_t Length = 0;
-  char Pending[8] = {};
+  char Pending[Stride] = {};
   std::size_t PendingSize = 0;
 };
 

@@ -468,20 +468,41 @@ TEST(ResultCacheFormat, ALookUpFromThePreviousEntryFindsWhatTheTableFinds) {
   }
 }
 
+// Longer than two of the checksum's strides, and not a whole number of them.
+const std::string ChecksummedBytes = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789";
+
+std::uint64_t ChecksumOf(std::string_view bytes) {
+  TCacheChecksum checksum;
+  checksum.Add(bytes);
+  return checksum.Value();
+}
+
 TEST(ResultCacheFormat, TheChecksumOfPiecesIsTheChecksumOfTheWhole) {
-  const std::string bytes = "0123456789abcdefghijklmnopqrstuvwxyz";
-  TCacheChecksum whole;
-  whole.Add(bytes);
+  const std::string& bytes = ChecksummedBytes;
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
-    SCOPED_TRACE(cut);
-    TCacheChecksum pieces;
-    pieces.Add(std::string_view(bytes).substr(0, cut));
-    pieces.Add(std::string_view(bytes).substr(cut));
-    EXPECT_EQ(pieces.Value(), whole.Value());
+    for (std::size_t second = cut; second <= bytes.size(); second += 7) {
+      SCOPED_TRACE(std::to_string(cut) + ", " + std::to_string(second));
+      TCacheChecksum pieces;
+      pieces.Add(std::string_view(bytes).substr(0, cut));
+      pieces.Add(std::string_view(bytes).substr(cut, second - cut));
+      pieces.Add(std::string_view(bytes).substr(second));
+      EXPECT_EQ(pieces.Value(), ChecksumOf(bytes));
+    }
   }
-  TCacheChecksum shorter;
-  shorter.Add(std::string_view(bytes).substr(0, bytes.size() - 1));
-  EXPECT_NE(shorter.Value(), whole.Value());
+}
+
+TEST(ResultCacheFormat, TheChecksumChangesWithAnyByteOrTheLength) {
+  const std::uint64_t whole = ChecksumOf(ChecksummedBytes);
+  for (std::size_t at = 0; at < ChecksummedBytes.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string changed = ChecksummedBytes;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    EXPECT_NE(ChecksumOf(changed), whole);
+  }
+  // Zeros where the last stride is padded with zeros.
+  EXPECT_NE(ChecksumOf(ChecksummedBytes + std::string(1, '\0')), whole);
+  EXPECT_NE(ChecksumOf(std::string_view(ChecksummedBytes).substr(0, ChecksummedBytes.size() - 1)), whole);
+  EXPECT_NE(ChecksumOf(""), ChecksumOf(std::string(1, '\0')));
 }
 
 } // namespace
