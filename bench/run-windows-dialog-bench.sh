@@ -5,8 +5,9 @@
 # `many` shape: 3,000 files and 100,000 files of 20 to 40 kB. It checks that the dialog's output is
 # byte for byte the command line's. Both are timed twice: reading every file (--no-cache), and
 # re-running from the program's cache, which the runs keep in the prefix's user cache folder as
-# the program does. Each figure is the median of its rounds; the page cache is warmed before each
-# corpus. The target: the dialog's run at most 1.2 times the command line's.
+# the program does. The dialog and the command line take turns, round after round, and each figure
+# is the median of its rounds; the page cache is warmed before each corpus. The target: the
+# dialog's run at most 1.2 times the command line's.
 #
 #   bench/run-windows-dialog-bench.sh [--rounds N] [--corpus-root DIR] [--build-dir DIR]
 #                                     [--linux-build-dir DIR]
@@ -86,21 +87,48 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
-# compare DIR BENCH_FLAGS CLI_FLAGS: the dialog's run against the command line's on DIR.
+# compare DIR BENCH_FLAGS CLI_FLAGS FROM_CACHE: the dialog's run against the command line's on
+# DIR. The two take turns, round after round, so that a change in the machine's speed touches
+# both alike; each figure is the median of its rounds.
 compare() {
-  local dir=$1 bench_flags=$2 cli_flags=$3 dialog cli same ratio verdict i start
-  # shellcheck disable=SC2086 # the flags are words
-  wine "$bench_exe" $bench_flags "$(winepath -w "$dir")" "$(winepath -w "$scratch")" "$rounds" >"$scratch/bench.out" ||
-    status=1
-  sed 's/^/    /' "$scratch/bench.out"
-  dialog=$(sed -n 's/^the Windows dialog: *\([0-9.]*\) s.*/\1/p' "$scratch/bench.out")
+  local dir=$1 bench_flags=$2 cli_flags=$3 from_cache=$4 dialog quiet cli lines same ratio verdict i start
+  : >"$scratch/dialog.times"
+  : >"$scratch/quiet.times"
+  : >"$scratch/cli.times"
   for ((i = 0; i < rounds; i++)); do
+    # One round each: its own verdict on one round is not the benchmark's, but a run that failed
+    # prints no times.
+    # shellcheck disable=SC2086 # the flags are words
+    wine "$bench_exe" $bench_flags "$(winepath -w "$dir")" "$(winepath -w "$scratch")" 1 >"$scratch/bench.out" || true
+    if ! grep -q '^the Windows dialog:' "$scratch/bench.out"; then
+      status=1
+      return
+    fi
+    sed -n 's/^the Windows dialog: *\([0-9.]*\) s.*/\1/p' "$scratch/bench.out" >>"$scratch/dialog.times"
+    sed -n 's/^progress that does nothing: *\([0-9.]*\) s.*/\1/p' "$scratch/bench.out" >>"$scratch/quiet.times"
     start=${EPOCHREALTIME/,/.}
     # shellcheck disable=SC2086
     wine "$cli_exe" $cli_flags --quiet --date "$(winepath -w "$dir")" "$(winepath -w "$scratch/cli.csv")"
-    awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f\n", b - a }'
-  done >"$scratch/cli.times"
+    awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f\n", b - a }' >>"$scratch/cli.times"
+  done
+  lines=$(sed -n 's/^\([0-9]*\) lines.*/\1/p' "$scratch/bench.out")
+  dialog=$(median <"$scratch/dialog.times")
+  quiet=$(median <"$scratch/quiet.times")
   cli=$(median <"$scratch/cli.times")
+  echo "    $lines lines, median of $rounds rounds"
+  printf '    progress that does nothing: %.3f s\n' "$quiet"
+  printf '    the Windows dialog:         %.3f s\n' "$dialog"
+  ratio=$(calc "%.2f" "$dialog / $quiet")
+  # A re-run of a small folder takes a few tens of milliseconds, beside which the few that Wine
+  # takes to disable the controls and paint them once make no share worth a target: its target
+  # is the command line's time.
+  if [ "$from_cache" = yes ]; then
+    echo "    dialog / nothing: $ratio"
+  else
+    verdict=$(awk -v r="$ratio" 'BEGIN { print r <= 1.2 ? "PASS" : "FAIL" }')
+    [ "$verdict" = PASS ] || status=1
+    echo "    dialog / nothing: $ratio   target <= 1.2: $verdict"
+  fi
   if cmp -s "$scratch/cli.csv" "$scratch/dialog.csv"; then same="byte-identical"; else same="DIFFERENT"; status=1; fi
   ratio=$(calc "%.2f" "$dialog / $cli")
   verdict=$(awk -v r="$ratio" 'BEGIN { print r <= 1.2 ? "PASS" : "FAIL" }')
@@ -114,10 +142,10 @@ for dir in "$@"; do
   find "$dir" -name 'rep_*' -print0 | xargs -0 cat >/dev/null
   echo "$(basename "$dir"): $(cat "$dir/corpus.info")"
   echo "  every file read:"
-  compare "$dir" "" --no-cache
+  compare "$dir" "" --no-cache no
   # The re-runs share the program's cache in the prefix, as the dialog and the command line do.
   echo "  re-run from the cache:"
-  compare "$dir" --from-cache ""
+  compare "$dir" --from-cache "" yes
 done
 exit $status
 EOF
