@@ -86,6 +86,10 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+# judge RATIO: verdict becomes PASS within the target of 1.2, else FAIL, which fails the benchmark.
+judge() {
+  if awk -v r="$1" 'BEGIN { exit !(r <= 1.2) }'; then verdict=PASS; else verdict=FAIL; status=1; fi
+}
 
 # compare DIR BENCH_FLAGS CLI_FLAGS FROM_CACHE: the dialog's run against the command line's on
 # DIR. The two take turns, round after round, so that a change in the machine's speed touches
@@ -125,15 +129,13 @@ compare() {
   if [ "$from_cache" = yes ]; then
     echo "    dialog / nothing: $ratio"
   else
-    verdict=$(awk -v r="$ratio" 'BEGIN { print r <= 1.2 ? "PASS" : "FAIL" }')
-    [ "$verdict" = PASS ] || status=1
+    judge "$ratio"
     echo "    dialog / nothing: $ratio   target <= 1.2: $verdict"
   fi
   if cmp -s "$scratch/cli.csv" "$scratch/dialog.csv"; then same="byte-identical"; else same="DIFFERENT"; status=1; fi
   ratio=$(calc "%.2f" "$dialog / $cli")
-  verdict=$(awk -v r="$ratio" 'BEGIN { print r <= 1.2 ? "PASS" : "FAIL" }')
-  [ "$verdict" = PASS ] || status=1
   printf '    brelm-unlock-cli.exe --quiet%s:  %.3f s (Wine start-up included)\n' "${cli_flags:+ $cli_flags}" "$cli"
+  judge "$ratio"
   printf '    dialog / CLI: %s   target <= 1.2: %s; output %s\n' "$ratio" "$verdict" "$same"
 }
 
